@@ -3,18 +3,19 @@
 // some interfaces tell apart from "zero bytes" (a request without a body versus
 // one with an empty body).
 //
-// The block is held with malloc/realloc rather than in a std::vector: a large
-// block grows in place (the allocator remaps its pages), so growing a buffer of
-// many megabytes step by step neither copies it each time nor holds the old and
-// the new block at once.
+// The block is not a std::vector's, so that growing a large buffer step by
+// step neither copies it each time nor holds the old and the new block at
+// once: a small block lives in malloc's heap and grows with realloc; a large
+// one is a mapping of its own that grows by remapping its pages, with room
+// mapped ahead of its capacity and transparent huge pages asked for, so that
+// filling it costs one page fault per 2 MiB rather than one per 4 KiB.
+// Pages never written cost no memory.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -104,19 +105,16 @@ class ByteBuffer {
   }
 
  private:
-  struct FreeBlock {
-    void operator()(uint8_t* block) const noexcept { std::free(block); }
+  struct Release {
+    Release() noexcept : mappedSize(0) {}
+    void operator()(uint8_t* block) const noexcept;
+    size_t mappedSize;  // 0: a malloc block
   };
 
-  void Grow(size_t capacity) {
-    void* grown = std::realloc(block_.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    (void)block_.release();
-    block_.reset(static_cast<uint8_t*>(grown));
-    capacity_ = capacity;
-  }
+  // Makes the capacity exactly `capacity`, keeping the bytes.
+  void Grow(size_t capacity);
 
-  std::unique_ptr<uint8_t, FreeBlock> block_;
+  std::unique_ptr<uint8_t, Release> block_;
   size_t size_ = 0;
   size_t capacity_ = 0;
   bool isNull_ = false;

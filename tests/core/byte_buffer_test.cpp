@@ -73,24 +73,37 @@ TEST(ByteBuffer, ResizeZeroFillsAndClearKeepsCapacity) {
   EXPECT_EQ(buffer.capacity(), capacity);
 }
 
-TEST(ByteBuffer, CopiesAreIndependentAndMovesEmptyTheSource) {
-  ByteBuffer original(std::string_view("payload"));
+class ByteBufferOfSize : public ::testing::TestWithParam<size_t> {};
+
+// Small blocks live in the heap, large ones in mappings of their own.
+TEST_P(ByteBufferOfSize, CopiesAreIndependentAndMovedFromBuffersStayUsable) {
+  const auto bytes = Counting(GetParam());
+  ByteBuffer original(bytes);
   ByteBuffer copy = original;
   copy.Append("!", 1);
-  EXPECT_EQ(original.AsStringView(), "payload");
-  EXPECT_EQ(copy.AsStringView(), "payload!");
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), original.data()));
+  EXPECT_EQ(original.size(), bytes.size());
+  EXPECT_EQ(copy.size(), bytes.size() + 1);
+  EXPECT_EQ(copy.data()[bytes.size()], '!');
 
   copy = original;
   EXPECT_EQ(copy, original);
 
   ByteBuffer moved = std::move(original);
-  EXPECT_EQ(moved.AsStringView(), "payload");
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), moved.data()));
   EXPECT_TRUE(original.empty());
   EXPECT_EQ(original.capacity(), 0u);
+  original.Append("abc", 3);  // a moved-from buffer grows afresh
+  EXPECT_EQ(original.AsStringView(), "abc");
 
   original = std::move(moved);
-  EXPECT_EQ(original.AsStringView(), "payload");
+  EXPECT_EQ(original.size(), bytes.size());
+  original.Reserve(3 * bytes.size() + (8 << 20));
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), original.data()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ByteBufferOfSize,
+                         ::testing::Values(size_t{7}, size_t{5} << 20));
 
 }  // namespace
 }  // namespace bz
