@@ -19,6 +19,12 @@ constexpr long kStallSeconds = 30;
 constexpr int kMaxRedirects = 10;
 // Longest wait for socket activity before libcurl's timers are looked at.
 constexpr int kPollMs = 1000;
+// libcurl's receive buffer: large pieces mean few trips through libcurl for
+// a large body.
+constexpr long kReceiveBufferSize = 256 * 1024;
+// Body bytes held for the caller at most (plus one piece from libcurl): once
+// this much waits unread, the transfer pauses until the caller has read it.
+constexpr size_t kPendingLimit = 256 * 1024;
 
 // libcurl's global state lives as long as this library is loaded.
 void EnsureCurlIsReady() {
@@ -134,6 +140,7 @@ bool Transfer::Configure() {
   headerList_.reset(list);
 
   set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 0L);  // followed here, by the system library's rules
   set(CURLOPT_PATH_AS_IS, 1L);
@@ -212,6 +219,11 @@ bool Transfer::Read(void* buffer, size_t size, size_t& count) {
   if (pendingAt_ == pending_.size()) {
     pending_.clear();
     pendingAt_ = 0;
+    if (paused_) {
+      paused_ = false;
+      // Hands over what libcurl kept back, usually before it returns.
+      if (curl_easy_pause(easy_.get(), CURLPAUSE_CONT) != CURLE_OK) finished_ = failed_ = true;
+    }
     Pump([this] { return !pending_.empty(); });
   }
   count = std::min(size, pending_.size() - pendingAt_);
@@ -316,6 +328,10 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
 
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.pending_.size() >= kPendingLimit) {
+    transfer.paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this piece and reads no more
+  }
   transfer.pending_.append(data, size * count);
   return size * count;
 }

@@ -102,6 +102,7 @@ class Transfer {
   bool failed_ = false;
   std::string pending_;  // body bytes received, not yet read
   size_t pendingAt_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace bz::winhttp
