@@ -14,8 +14,8 @@ namespace bz {
 // Set once, by the build, from the stand-in library's target.
 const char16_t kWinHttpLibraryName[] = u"" BZ_WINHTTP_FILE_NAME;
 
-WinHttpApiTable WinHttpApi;
-LoadedLibraries loadedLibraries;
+constinit WinHttpApiTable WinHttpApi;
+constinit LoadedLibraries loadedLibraries;
 
 namespace {
 
@@ -54,19 +54,6 @@ void* LoadLibraryNamed(const std::string& name, const std::optional<std::string>
 }
 
 }  // namespace
-
-WinHttpApiTable::WinHttpApiTable()
-    : entries{{
-          {kWinHttpLibraryName, "WinHttpOpenRequest", nullptr},
-          {u"", "WinHttpReceiveResponse", nullptr},
-          {u"", "WinHttpSetOption", nullptr},
-          {u"", "WinHttpCloseHandle", nullptr},
-          {u"", "WinHttpReadData", nullptr},
-          {u"", "WinHttpSendRequest", nullptr},
-          {u"", "WinHttpConnect", nullptr},
-          {u"", "WinHttpOpen", nullptr},
-          {nullptr, nullptr, nullptr},
-      }} {}
 
 bool WinHttpApiTable::IsBound() const {
   return std::all_of(entries.begin(), entries.end(), [](const WinHttpApiEntry& entry) {

@@ -27,7 +27,20 @@ struct WinHttpApiEntry {
 
 class WinHttpApiTable {
  public:
-  WinHttpApiTable();
+  // Constant, so that the table is complete before any code of the program
+  // runs, static initialisers included.
+  constexpr WinHttpApiTable()
+      : entries{{
+            {kWinHttpLibraryName, "WinHttpOpenRequest", nullptr},
+            {u"", "WinHttpReceiveResponse", nullptr},
+            {u"", "WinHttpSetOption", nullptr},
+            {u"", "WinHttpCloseHandle", nullptr},
+            {u"", "WinHttpReadData", nullptr},
+            {u"", "WinHttpSendRequest", nullptr},
+            {u"", "WinHttpConnect", nullptr},
+            {u"", "WinHttpOpen", nullptr},
+            {nullptr, nullptr, nullptr},
+        }} {}
 
   std::array<WinHttpApiEntry, 9> entries;  // eight functions and the end
 
@@ -59,7 +72,7 @@ extern WinHttpApiTable WinHttpApi;
 // listed when the list dies is released then.
 class LoadedLibraries {
  public:
-  LoadedLibraries() = default;
+  constexpr LoadedLibraries() = default;
   ~LoadedLibraries() { Release(); }
   LoadedLibraries(const LoadedLibraries&) = delete;
   LoadedLibraries& operator=(const LoadedLibraries&) = delete;
