@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/stream.h"
 #include "http/winhttp_binding.h"
 #include "support/test_server.h"
 
@@ -93,6 +94,46 @@ std::string Pattern(size_t size) {
 
 void Answer(const httplib::Request&, httplib::Response& response) {
   response.set_content("answer", "text/plain");
+}
+
+struct OtherObject : Protocol<OtherObject> {
+  static constexpr const char* kClassName = "OtherObject";
+};
+
+TEST(WinHttpRequester, FillsTheObjectProtocolWithoutMembers) {
+  WinHttpRequester requester;
+  requester.SetHeaderValue(7);
+  requester.SetNullObject(true);
+  EXPECT_STREQ(requester.GetClass().name, "WinHttpRequester");
+  EXPECT_TRUE(requester.IsKindOf<Object>());
+
+  const auto fresh = requester.CreateInstance();
+  ASSERT_TRUE(fresh && fresh->IsKindOf<WinHttpRequester>());
+  EXPECT_EQ(fresh->headerValue(), 0);
+  EXPECT_FALSE(fresh->IsNullObject());
+  EXPECT_EQ(requester.IsEqual(*fresh), 0);
+
+  const auto clone = requester.Clone();
+  ASSERT_TRUE(clone);
+  EXPECT_EQ(clone->headerValue(), 7);
+  EXPECT_EQ(requester.IsEqual(*clone), 1);
+
+  OtherObject other;
+  EXPECT_EQ(requester.CopyFrom(other), 0);
+  EXPECT_EQ(requester.headerValue(), 7);
+  EXPECT_EQ(fresh->CopyFrom(requester), 1);
+  EXPECT_EQ(fresh->headerValue(), 7);
+
+  requester.Reset();
+  EXPECT_EQ(requester.headerValue(), 0);
+  EXPECT_FALSE(requester.IsNullObject());
+  EXPECT_EQ(Utf16ToUtf8(requester.ToText()).rfind(
+                "无法解析的对象数据,其输出类名为: \"WinHttpRequester\", 地址为: 0x", 0),
+            0u);
+
+  MemoryStream stream;
+  requester.SaveToStream(stream);
+  EXPECT_TRUE(stream.contents().empty());
 }
 
 class FetchTest : public ::testing::Test {
@@ -327,13 +368,14 @@ TEST_F(FetchTest, HttpsIsFetchedFromATrustedServer) {
   EXPECT_EQ(requests[0].HeaderValue("Referer"), secure.BaseUrl());
 }
 
-enum class Trust { kSystemStore, kOtherAuthority, kSelfSigned };
+enum class Trust { kSystemStore, kOtherAuthority, kSelfSigned, kOtherHostName };
 
 std::string TrustName(Trust trust) {
   switch (trust) {
     case Trust::kSystemStore: return "SystemStore";
     case Trust::kOtherAuthority: return "OtherAuthority";
     case Trust::kSelfSigned: return "SelfSigned";
+    case Trust::kOtherHostName: return "OtherHostName";
   }
   return {};
 }
@@ -341,15 +383,18 @@ std::string TrustName(Trust trust) {
 class FetchUntrusted : public FetchTest, public ::testing::WithParamInterface<Trust> {};
 
 TEST_P(FetchUntrusted, UntrustedCertificateIsRefused) {
-  const TestCertificates served = GetParam() == Trust::kSelfSigned
-                                      ? TestCertificates::MakeSelfSigned()
+  const Trust trust = GetParam();
+  const TestCertificates served = trust == Trust::kSelfSigned ? TestCertificates::MakeSelfSigned()
+                                  : trust == Trust::kOtherHostName
+                                      ? TestCertificates::MakeFor("DNS:other.example")
                                       : TestCertificates::Make();
   TestServer secure(served);
   secure.server().Get("/", Answer);
   secure.Start();
-  std::optional<TrustedAuthority> trust;
-  if (GetParam() == Trust::kOtherAuthority) trust.emplace(TestCertificates::Make());
-  if (GetParam() == Trust::kSelfSigned) trust.emplace(TestCertificates::Make());
+  std::optional<TrustedAuthority> trusted;
+  if (trust == Trust::kOtherHostName) trusted.emplace(served);
+  if (trust == Trust::kOtherAuthority || trust == Trust::kSelfSigned)
+    trusted.emplace(TestCertificates::Make());
 
   EXPECT_TRUE(requester_.Fetch(ToText(secure.BaseUrl())).empty());
   EXPECT_TRUE(secure.Requests().empty());
@@ -357,7 +402,7 @@ TEST_P(FetchUntrusted, UntrustedCertificateIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FetchUntrusted,
                          ::testing::Values(Trust::kSystemStore, Trust::kOtherAuthority,
-                                           Trust::kSelfSigned),
+                                           Trust::kSelfSigned, Trust::kOtherHostName),
                          [](const auto& info) { return TrustName(info.param); });
 
 TEST_F(FetchTest, RedirectFromHttpsDownToHttpIsNotFollowed) {

@@ -44,7 +44,7 @@ enum class Role { kAuthority, kServer };
 // A certificate for `key`, signed by `issuerKey` under `issuer`'s name; a
 // null issuer makes it sign itself.
 Certificate MakeCertificate(Role role, const char* commonName, EVP_PKEY* key, X509* issuer,
-                            EVP_PKEY* issuerKey) {
+                            EVP_PKEY* issuerKey, const std::string& alternativeNames = {}) {
   Certificate certificate(X509_new(), X509_free);
   X509* cert = certificate.get();
   Check(cert != nullptr && X509_set_version(cert, 2) == 1, "certificate");
@@ -75,7 +75,7 @@ Certificate MakeCertificate(Role role, const char* commonName, EVP_PKEY* key, X5
     AddExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
     AddExtension(cert, signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     AddExtension(cert, signer, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    AddExtension(cert, signer, NID_subject_alt_name, alternativeNames.c_str());
   }
   Check(X509_sign(cert, issuerKey, EVP_sha256()) > 0, "signature");
   return certificate;
@@ -100,22 +100,27 @@ std::string KeyPem(EVP_PKEY* key) {
   });
 }
 
+constexpr char kLoopbackNames[] = "IP:127.0.0.1,DNS:localhost";
+
 }  // namespace
 
-TestCertificates TestCertificates::Make() {
+TestCertificates TestCertificates::Make() { return MakeFor(kLoopbackNames); }
+
+TestCertificates TestCertificates::MakeFor(const std::string& alternativeNames) {
   const Key authorityKey = MakeKey();
   const Certificate authority = MakeCertificate(Role::kAuthority, "bz throw-away test authority",
                                                 authorityKey.get(), nullptr, authorityKey.get());
   const Key serverKey = MakeKey();
-  const Certificate server = MakeCertificate(Role::kServer, "127.0.0.1", serverKey.get(),
-                                             authority.get(), authorityKey.get());
+  const Certificate server =
+      MakeCertificate(Role::kServer, "bz test server", serverKey.get(), authority.get(),
+                      authorityKey.get(), alternativeNames);
   return {CertificatePem(authority.get()), CertificatePem(server.get()), KeyPem(serverKey.get())};
 }
 
 TestCertificates TestCertificates::MakeSelfSigned() {
   const Key serverKey = MakeKey();
-  const Certificate server =
-      MakeCertificate(Role::kServer, "127.0.0.1", serverKey.get(), nullptr, serverKey.get());
+  const Certificate server = MakeCertificate(Role::kServer, "bz test server", serverKey.get(),
+                                             nullptr, serverKey.get(), kLoopbackNames);
   const std::string pem = CertificatePem(server.get());
   return {pem, pem, KeyPem(serverKey.get())};
 }

@@ -18,6 +18,10 @@ struct TestCertificates {
   // A fresh authority and a server certificate it signed for 127.0.0.1 and
   // localhost (subject alternative names).
   static TestCertificates Make();
+  // The same, with the server certificate's subject alternative names given
+  // in OpenSSL's form, e.g. "DNS:other.example": a certificate that does not
+  // name the host a client connects to.
+  static TestCertificates MakeFor(const std::string& alternativeNames);
   // A server certificate for 127.0.0.1 and localhost that signed itself; its
   // authorityPem is that certificate. Serve it to test that a client refuses
   // a peer it does not trust.
