@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,43 +16,38 @@ std::string Template() {
   return (std::filesystem::temp_directory_path() / "bz-test-XXXXXX").string();
 }
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  if (path.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
-}  // namespace
-
-TemporaryFolder::TemporaryFolder() {
+std::filesystem::path MakeFolder() {
   std::string name = Template();
   if (mkdtemp(name.data()) == nullptr)
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  path_ = name;
+  return name;
 }
 
-TemporaryFolder::~TemporaryFolder() { RemoveQuietly(path_); }
-
-TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
-    : path_(std::move(other.path_)) {
-  other.path_.clear();
-}
-
-TemporaryFile::TemporaryFile(std::string_view contents) {
+std::filesystem::path MakeFile(std::string_view contents) {
   std::string name = Template();
   const int fd = mkstemp(name.data());
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "mkstemp");
   close(fd);
-  path_ = name;
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (!out) throw std::runtime_error("cannot write " + name);
+  return name;
 }
 
-TemporaryFile::~TemporaryFile() { RemoveQuietly(path_); }
+}  // namespace
 
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
+TemporaryPath::~TemporaryPath() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+TemporaryPath::TemporaryPath(TemporaryPath&& other) noexcept : path_(std::move(other.path_)) {
   other.path_.clear();
 }
+
+TemporaryFolder::TemporaryFolder() : TemporaryPath(MakeFolder()) {}
+
+TemporaryFile::TemporaryFile(std::string_view contents) : TemporaryPath(MakeFile(contents)) {}
 
 }  // namespace bz::test

@@ -6,38 +6,35 @@
 
 namespace bz::test {
 
-// A new, empty folder under the system's temporary folder, removed with
-// everything in it when the object dies.
-class TemporaryFolder {
+// A path under the system's temporary folder, removed with everything in it
+// when the object dies.
+class TemporaryPath {
  public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(TemporaryFolder&& other) noexcept;
-  TemporaryFolder& operator=(TemporaryFolder&&) = delete;
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryPath();
+  TemporaryPath(TemporaryPath&& other) noexcept;
+  TemporaryPath& operator=(TemporaryPath&&) = delete;
+  TemporaryPath(const TemporaryPath&) = delete;
+  TemporaryPath& operator=(const TemporaryPath&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
+ protected:
+  explicit TemporaryPath(std::filesystem::path path) : path_(std::move(path)) {}
 
  private:
   std::filesystem::path path_;
 };
 
-// A new file under the system's temporary folder holding the given bytes,
-// removed when the object dies.
-class TemporaryFile {
+// A new, empty folder.
+class TemporaryFolder : public TemporaryPath {
+ public:
+  TemporaryFolder();
+};
+
+// A new file holding the given bytes.
+class TemporaryFile : public TemporaryPath {
  public:
   explicit TemporaryFile(std::string_view contents);
-  ~TemporaryFile();
-  TemporaryFile(TemporaryFile&& other) noexcept;
-  TemporaryFile& operator=(TemporaryFile&&) = delete;
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace bz::test
