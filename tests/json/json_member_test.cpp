@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "json/cjson_object.h"
 #include "json_test_values.h"
@@ -75,26 +76,32 @@ TEST(CopyMember, OutMayBeTheHolderItself) {
   EXPECT_EQ(holder.value, ValueOf(R"({"x":[1,2]})"));
 }
 
+// A read by name (GetMemberText) or by index (GetElementText).
+using Key = std::variant<std::string, int32_t>;
+
 struct TextCase {
   const char* label;
   std::string holder;
-  std::string name;
+  Key key;
   std::string text;
   std::string holderAfter;
 };
 
-class MemberTextCases : public testing::TestWithParam<TextCase> {};
+class TextReadCases : public testing::TestWithParam<TextCase> {};
 
 // The text reads use inserting access: what they add shows in the holder.
-TEST_P(MemberTextCases, ReadsTheTextFormAndAddsWhatWasMissing) {
+TEST_P(TextReadCases, ReadTheTextFormAndAddWhatWasMissing) {
   const TextCase& c = GetParam();
   CJsonObject holder = HolderOf(c.holder);
-  EXPECT_EQ(holder.GetMemberText(c.name), c.text);
+  const std::string text = std::holds_alternative<int32_t>(c.key)
+                               ? holder.GetElementText(std::get<int32_t>(c.key))
+                               : holder.GetMemberText(std::get<std::string>(c.key));
+  EXPECT_EQ(text, c.text);
   EXPECT_EQ(ToCompactJsonText(holder.value), test::Compact(c.holderAfter));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Members, MemberTextCases,
+    Members, TextReadCases,
     testing::Values(
         TextCase{"String", R"({"a":"x"})", "a", "x", R"({"a":"x"})"},
         TextCase{"ObjectAsCompactJson", R"({"o":{ "k" : [1, 2] }})", "o", R"({"k":[1,2]})",
@@ -117,35 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"StringHolderHasNoMembers", R"("s")", "a", "", R"("s")"}),
     [](const auto& info) { return info.param.label; });
 
-struct ElementCase {
-  const char* label;
-  std::string holder;
-  int32_t index;
-  std::string text;
-  std::string holderAfter;
-};
-
-class ElementTextCases : public testing::TestWithParam<ElementCase> {};
-
-TEST_P(ElementTextCases, ReadsAnElementOrTheMemberOfThatNumber) {
-  const ElementCase& c = GetParam();
-  CJsonObject holder = HolderOf(c.holder);
-  EXPECT_EQ(holder.GetElementText(c.index), c.text);
-  EXPECT_EQ(ToCompactJsonText(holder.value), test::Compact(c.holderAfter));
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Elements, ElementTextCases,
+    Elements, TextReadCases,
     testing::Values(
-        ElementCase{"Element", "[10,20]", 1, "20", "[10,20]"},
-        ElementCase{"ContainerElement", R"([{"a":[]}])", 0, R"({"a":[]})", R"([{"a":[]}])"},
-        ElementCase{"PastTheEndGrows", "[10]", 2, "", "[10,null,null]"},
-        ElementCase{"NegativeAddsNothing", "[10]", -1, "", "[10]"},
-        ElementCase{"ObjectMemberOfThatNumber", R"({"3":"three"})", 3, "three", R"({"3":"three"})"},
-        ElementCase{"ObjectMemberOfANegativeNumber", R"({"-2":"m"})", -2, "m", R"({"-2":"m"})"},
-        ElementCase{"ObjectGainsTheMissingNumber", "{}", 3, "", R"({"3":null})"},
-        ElementCase{"NullHolderStaysNull", "null", 3, "", "null"},
-        ElementCase{"ScalarHolder", "42", 0, "", "42"}),
+        TextCase{"Element", "[10,20]", 1, "20", "[10,20]"},
+        TextCase{"ContainerElement", R"([{"a":[]}])", 0, R"({"a":[]})", R"([{"a":[]}])"},
+        TextCase{"PastTheEndGrows", "[10]", 2, "", "[10,null,null]"},
+        TextCase{"NegativeAddsNothing", "[10]", -1, "", "[10]"},
+        TextCase{"ObjectMemberOfThatNumber", R"({"3":"three"})", 3, "three", R"({"3":"three"})"},
+        TextCase{"ObjectMemberOfANegativeNumber", R"({"-2":"m"})", -2, "m", R"({"-2":"m"})"},
+        TextCase{"ObjectGainsTheMissingNumber", "{}", 3, "", R"({"3":null})"},
+        TextCase{"NullHolderStaysNull", "null", 3, "", "null"},
+        TextCase{"ScalarHolder", "42", 0, "", "42"}),
     [](const auto& info) { return info.param.label; });
 
 struct WideCase {

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"ElementPastTheEndIsNull", kTwoNumbers, "//a.[5]", "null"},
         PathCase{"NegativeIndexFails", kTwoNumbers, "//a.[-1]", std::nullopt},
         PathCase{"IndexWithoutBracketFails", kTwoNumbers, "//a.[1", std::nullopt},
-        PathCase{"IndexAfterBlankWithTail", kTwoNumbers, "//a.[ 2x]", "null"},
+        PathCase{"IndexAfterBlankWithTail", kTwoNumbers, "//a.[ 1x]", "20"},
         PathCase{"IndexWithTailAfterBracket", kTwoNumbers, "//a.[1]tail", "20"},
         PathCase{"EmptyBracketsReadAsZero", kTwoNumbers, "//a.[]", "10"},
         PathCase{"MissingMemberIsNull", kTwoNumbers, "//b", "null"},
