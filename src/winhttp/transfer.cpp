@@ -53,6 +53,16 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// Sets options one after another and remembers whether all of them took.
+struct OptionSetter {
+  CURL* easy;
+  bool ok = true;
+  template <class Value>
+  void operator()(CURLoption option, Value value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  }
+};
+
 struct ResolvedUrl {
   std::string url;
   std::string scheme;
@@ -114,11 +124,8 @@ Transfer::~Transfer() {
 }
 
 bool Transfer::Configure() {
-  CURL* const easy = easy_.get();
-  bool ok = true;
-  const auto set = [&](CURLoption option, auto value) {
-    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
-  };
+  OptionSetter set{easy_.get()};
+  bool& ok = set.ok;
 
   // What the caller gave, and nothing of libcurl's own defaults that the
   // system library would not send.
@@ -170,11 +177,7 @@ bool Transfer::Configure() {
 
 // The URL, proxy and method of the hop under way.
 bool Transfer::ApplyHop() {
-  CURL* const easy = easy_.get();
-  bool ok = true;
-  const auto set = [&](CURLoption option, auto value) {
-    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
-  };
+  OptionSetter set{easy_.get()};
   set(CURLOPT_URL, url_.c_str());
   const std::string proxy = settings_.proxy.ProxyFor(hopSecure_ ? "https" : "http", host_);
   set(CURLOPT_PROXY, proxy.c_str());  // "" connects directly
@@ -193,7 +196,7 @@ bool Transfer::ApplyHop() {
   // body); any other verb, or a GET with a body, is named outright.
   const bool named = verb == "HEAD" || (verb == "GET" && !sendsBody) || (verb == "POST" && sendsBody);
   set(CURLOPT_CUSTOMREQUEST, named ? nullptr : verb.c_str());
-  return ok;
+  return set.ok;
 }
 
 bool Transfer::Send() {
