@@ -1,6 +1,10 @@
 #include "http/winhttp_requester.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
@@ -91,6 +95,30 @@ std::string Pattern(size_t size) {
   }
   return bytes;
 }
+
+// A URL whose port is bound but not listening: connections are refused, and
+// no other test can take the port meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() { close(socket_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/answer"; }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
 
 void Answer(const httplib::Request&, httplib::Response& response) {
   response.set_content("answer", "text/plain");
@@ -287,11 +315,8 @@ TEST_F(FetchTest, EmptyBodyAndFailuresGiveAnEmptyBuffer) {
   });
   EXPECT_TRUE(requester_.Fetch(Url("/empty")).empty());
 
-  TestServer gone;
-  gone.Start();
-  const Text refused = ToText(gone.Url("/answer"));
-  gone.Stop();
-  EXPECT_TRUE(requester_.Fetch(refused).empty());
+  const RefusingPort refusing;
+  EXPECT_TRUE(requester_.Fetch(ToText(refusing.Url())).empty());
   EXPECT_TRUE(requester_.Fetch(u"").empty());
   EXPECT_TRUE(requester_.Fetch(u"http://127.0.0.1?q=1").empty());  // host "127.0.0.1?q=1"
 }
