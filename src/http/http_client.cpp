@@ -2,42 +2,10 @@
 
 #include <curl/curl.h>
 
-#include <string>
-#include <string_view>
+#include "http/header_scan.h"
 
 namespace bz {
 namespace {
-
-constexpr std::u16string_view kSetCookie = u"Set-Cookie";
-constexpr size_t kSetCookieCut = 12;  // "Set-Cookie: "
-constexpr std::u16string_view kLocation = u"Location";
-constexpr size_t kLocationCut = 10;  // "Location: "
-
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
-
-bool StartsWithIgnoringCase(TextView line, TextView prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (AsciiLower(line[i]) != AsciiLower(prefix[i])) return false;
-  return true;
-}
-
-// The line from position `cut` on, without a final CR LF. The cut is by
-// position alone: a value not preceded by exactly ": " loses characters.
-Text ValueAfter(TextView line, size_t cut) {
-  TextView value = line.size() > cut ? line.substr(cut) : TextView();
-  if (value.ends_with(u"\r\n")) value.remove_suffix(2);
-  return Text(value);
-}
-
-void ScanHeaderLines(HttpResponse& response) {
-  for (const Text& line : response.headerLines) {
-    if (StartsWithIgnoringCase(line, kSetCookie))
-      response.cookies.push_back(ValueAfter(line, kSetCookieCut));
-    else if (StartsWithIgnoringCase(line, kLocation))
-      response.location = ValueAfter(line, kLocationCut);
-  }
-}
 
 // libcurl copies string options, so the converted text only has to live for
 // the call. An empty text leaves the option unset.
@@ -113,7 +81,7 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headerLines);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
   response.transferResult = session_.Perform();
-  ScanHeaderLines(response);
+  ScanHeaderLines(response.headerLines, response.cookies, response.location);
 
   long redirectCount = 0;
   long responseCode = 0;
