@@ -7,6 +7,8 @@
 namespace bz {
 namespace {
 
+constexpr long kReceiveBufferBytes = 100 * 1024;
+
 // libcurl copies string options, so the converted text only has to live for
 // the call. An empty text leaves the option unset.
 void SetTextOption(CURL* handle, CURLoption option, const Text& text) {
@@ -77,6 +79,9 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(handle, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  // The curl tool's own receive buffer: a fifth of the reads and callbacks
+  // of libcurl's default 16 KiB for a large picture.
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
 
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headerLines);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);

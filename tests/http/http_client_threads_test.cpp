@@ -9,6 +9,7 @@
 
 #include "http/http_client.h"
 #include "support/test_server.h"
+#include "test_server_backlog.h"
 
 namespace bz {
 namespace {
@@ -35,7 +36,7 @@ TEST(HttpClientThreads, ManyClientsRunAtOnceEachWithItsOwnResults) {
     res.set_content(std::string(100 * 1024 + n, static_cast<char>('a' + n % 26)),
                     "application/octet-stream");
   });
-  server.Start();
+  test::StartWithWideBacklog(server);
 
   std::atomic<int> failures = 0;
   std::vector<std::thread> threads;
