@@ -135,6 +135,11 @@ TEST(CurlSessionTransfer, SetHeadersReplacesTheListAndAnEmptyArrayClearsIt) {
   session.SetHeaders({u"X-First: 1"});
   session.SetHeaders({u"X-Second: 2", u"X-Third: 3"});
   RunTransfer(session, server.BaseUrl() + "/");
+  session.SetHeaders({u""});
+  const curl_slist* const oneEmpty = session.curlHandle()->lists[0];
+  ASSERT_NE(oneEmpty, nullptr);
+  EXPECT_STREQ(oneEmpty->data, "");
+  EXPECT_EQ(oneEmpty->next, nullptr);
   session.SetHeaders({});
   EXPECT_EQ(session.curlHandle()->lists[0], nullptr);
   RunTransfer(session, server.BaseUrl() + "/");
