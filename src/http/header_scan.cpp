@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "http/ignoring_case.h"
+
 namespace bz {
 namespace {
 
@@ -9,15 +11,6 @@ constexpr std::u16string_view kSetCookie = u"Set-Cookie";
 constexpr size_t kSetCookieCut = 12;  // "Set-Cookie: "
 constexpr std::u16string_view kLocation = u"Location";
 constexpr size_t kLocationCut = 10;  // "Location: "
-
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
-
-bool StartsWithIgnoringCase(TextView line, TextView prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (AsciiLower(line[i]) != AsciiLower(prefix[i])) return false;
-  return true;
-}
 
 Text ValueAfter(TextView line, size_t cut) {
   TextView value = line.size() > cut ? line.substr(cut) : TextView();

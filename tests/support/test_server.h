@@ -31,6 +31,8 @@ struct RecordedRequest {
   std::string target;  // the request target as it arrived, query included
   // "Name: value", the name spelled as sent, the value without leading
   // blanks; ordered by name (ignoring case), repeated names in arrival order.
+  // The server library decodes percent escapes in values and drops lines
+  // whose value is empty.
   std::vector<std::string> headerLines;
   std::string body;
 

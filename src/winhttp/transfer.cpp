@@ -1,0 +1,323 @@
+#include "winhttp/transfer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "winhttp/request_parts.h"
+
+namespace bz::winhttp {
+namespace {
+
+// The system library's default time-outs: 60 s to connect, then 30 s without
+// any byte moving while sending or receiving.
+constexpr long kConnectTimeoutMs = 60'000;
+constexpr long kStallSeconds = 30;
+// The system library's default limit of automatic redirects.
+constexpr int kMaxRedirects = 10;
+// Longest wait for socket activity before libcurl's timers are looked at.
+constexpr int kPollMs = 1000;
+
+// libcurl's global state lives as long as this library is loaded.
+void EnsureCurlIsReady() {
+  struct Global {
+    Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~Global() { curl_global_cleanup(); }
+  };
+  static const Global global;
+}
+
+std::mutex authorityMutex;
+std::string authorityFile;  // test seam: "" is the system's trust store
+
+std::string TrustedAuthorityFile() {
+  const std::lock_guard lock(authorityMutex);
+  return authorityFile;
+}
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string_view Trim(std::string_view text) {
+  const size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+struct ResolvedUrl {
+  std::string url;
+  std::string scheme;
+  std::string host;
+};
+
+// `location` taken relative to `base`; empty when it is no http(s) URL.
+ResolvedUrl Resolve(const std::string& base, const std::string& location) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
+  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(parts.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK)
+    return {};
+  ResolvedUrl resolved;
+  for (auto [part, text] : {std::pair{CURLUPART_URL, &resolved.url},
+                            std::pair{CURLUPART_SCHEME, &resolved.scheme},
+                            std::pair{CURLUPART_HOST, &resolved.host}}) {
+    char* value = nullptr;
+    if (curl_url_get(parts.get(), part, &value, 0) != CURLUE_OK) return {};
+    *text = value;
+    curl_free(value);
+  }
+  if (resolved.scheme != "http" && resolved.scheme != "https") return {};
+  return resolved;
+}
+
+}  // namespace
+
+void SetTrustedAuthorityFile(std::string path) {
+  const std::lock_guard lock(authorityMutex);
+  authorityFile = std::move(path);
+}
+
+std::unique_ptr<Transfer> Transfer::Create(const RequestSettings& settings,
+                                           std::vector<std::string> headerLines,
+                                           std::string body) {
+  EnsureCurlIsReady();
+  auto transfer =
+      std::make_unique<Transfer>(Key(), settings, std::move(headerLines), std::move(body));
+  if (transfer->easy_ == nullptr || transfer->multi_ == nullptr || !transfer->Configure())
+    return nullptr;
+  return transfer;
+}
+
+Transfer::Transfer(Key, const RequestSettings& settings, std::vector<std::string> headerLines,
+                   std::string body)
+    : settings_(settings),
+      headerLines_(std::move(headerLines)),
+      body_(std::move(body)),
+      multi_(curl_multi_init()),
+      easy_(curl_easy_init()),
+      url_((settings.secure ? "https://" : "http://") + settings.host + ":" +
+           std::to_string(settings.port) + settings.target),
+      host_(settings.host),
+      hopSecure_(settings.secure),
+      redirectsLeft_(kMaxRedirects) {}
+
+Transfer::~Transfer() {
+  if (attached_) curl_multi_remove_handle(multi_.get(), easy_.get());
+}
+
+bool Transfer::Configure() {
+  CURL* const easy = easy_.get();
+  bool ok = true;
+  const auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+
+  // What the caller gave, and nothing of libcurl's own defaults that the
+  // system library would not send.
+  curl_slist* list = nullptr;
+  const auto add = [&](const std::string& line) {
+    curl_slist* longer = curl_slist_append(list, line.c_str());
+    if (longer == nullptr) ok = false;
+    list = longer != nullptr ? longer : list;
+  };
+  for (const std::string& line : headerLines_) {
+    // libcurl drops a header given as "Name:"; "Name;" sends it empty.
+    const bool emptyValue = Trim(std::string_view(line).substr(line.find(':') + 1)).empty();
+    add(emptyValue ? line.substr(0, line.find(':')) + ";" : line);
+  }
+  if (!settings_.accept.empty()) add("Accept: " + settings_.accept);
+  else if (!HasHeader(headerLines_, "Accept")) add("Accept:");
+  if (!HasHeader(headerLines_, "Expect")) add("Expect:");
+  if (!HasHeader(headerLines_, "Content-Type")) add("Content-Type:");
+  headerList_.reset(list);
+
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 0L);  // followed here, by the system library's rules
+  set(CURLOPT_PATH_AS_IS, 1L);
+  set(CURLOPT_HTTP_VERSION, settings_.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  set(CURLOPT_HTTPHEADER, headerList_.get());
+  if (!settings_.userAgent.empty()) set(CURLOPT_USERAGENT, settings_.userAgent.c_str());
+  if (!settings_.referrer.empty()) set(CURLOPT_REFERER, settings_.referrer.c_str());
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  if (const std::string authority = TrustedAuthorityFile(); !authority.empty()) {
+    set(CURLOPT_CAINFO, authority.c_str());
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
+  // The proxy is chosen per hop; libcurl must never fall back on the
+  // environment's proxy variables, "no_proxy" included.
+  set(CURLOPT_NOPROXY, "");
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  set(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  set(CURLOPT_HEADERDATA, this);
+  set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  set(CURLOPT_WRITEDATA, this);
+  return ok && ApplyHop();
+}
+
+// The URL, proxy and method of the hop under way.
+bool Transfer::ApplyHop() {
+  CURL* const easy = easy_.get();
+  bool ok = true;
+  const auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, url_.c_str());
+  const std::string proxy = settings_.proxy.ProxyFor(hopSecure_ ? "https" : "http", host_);
+  set(CURLOPT_PROXY, proxy.c_str());  // "" connects directly
+
+  const std::string& verb = settings_.verb;
+  const bool sendsBody = !body_.empty() || verb == "POST" || verb == "PUT";
+  if (verb == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (sendsBody) {
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+    set(CURLOPT_POSTFIELDS, body_.data());
+  } else {
+    set(CURLOPT_HTTPGET, 1L);
+  }
+  // libcurl names the request after its options (GET, HEAD, or POST for a
+  // body); any other verb, or a GET with a body, is named outright.
+  const bool named = verb == "HEAD" || (verb == "GET" && !sendsBody) || (verb == "POST" && sendsBody);
+  set(CURLOPT_CUSTOMREQUEST, named ? nullptr : verb.c_str());
+  return ok;
+}
+
+bool Transfer::Send() {
+  if (attached_ || finished_) return false;
+  if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
+    finished_ = failed_ = true;
+    return false;
+  }
+  attached_ = true;
+  Pump([this] { return answered_; });
+  return !failed_;
+}
+
+bool Transfer::AwaitHeaders() {
+  if (!attached_ && !finished_) return false;
+  Pump([this] { return headersDone_; });
+  return headersDone_;
+}
+
+bool Transfer::Read(void* buffer, size_t size, size_t& count) {
+  count = 0;
+  if (!attached_ && !finished_) return false;
+  if (pendingAt_ == pending_.size()) {
+    pending_.clear();
+    pendingAt_ = 0;
+    Pump([this] { return !pending_.empty(); });
+  }
+  count = std::min(size, pending_.size() - pendingAt_);
+  if (count > 0) std::memcpy(buffer, pending_.data() + pendingAt_, count);
+  pendingAt_ += count;
+  return count > 0 || !failed_;
+}
+
+template <class Done>
+void Transfer::Pump(Done done) {
+  while (!finished_ && !done()) {
+    int running = 0;
+    if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+      finished_ = failed_ = true;
+      return;
+    }
+    CollectFinished();
+    if (finished_ || done()) return;
+    if (curl_multi_poll(multi_.get(), nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+      finished_ = failed_ = true;
+      return;
+    }
+  }
+}
+
+void Transfer::CollectFinished() {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    const CURLcode result = message->data.result;
+    curl_multi_remove_handle(multi_.get(), easy_.get());
+    attached_ = false;
+    if (!redirectTo_.empty()) {
+      FollowRedirect();
+    } else {
+      finished_ = true;
+      failed_ = result != CURLE_OK;
+    }
+  }
+}
+
+void Transfer::FollowRedirect() {
+  const ResolvedUrl next = Resolve(url_, redirectTo_);
+  redirectTo_.clear();
+  url_ = next.url;
+  host_ = next.host;
+  hopSecure_ = next.scheme == "https";
+  // As browsers do: a 303 turns into a GET, and so does a POST answered
+  // with 301 or 302; 307 and 308 repeat the request as it was.
+  if (settings_.verb != "HEAD" &&
+      (status_ == 303 || (settings_.verb == "POST" && (status_ == 301 || status_ == 302)))) {
+    settings_.verb = "GET";
+    body_.clear();
+  }
+  answered_ = headersDone_ = false;
+  status_ = 0;
+  location_.clear();
+  if (!ApplyHop() || curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
+    finished_ = failed_ = true;
+    return;
+  }
+  attached_ = true;
+}
+
+// At the blank line after a response's header lines: whether to go on
+// receiving this response (false breaks it off to follow its redirect).
+bool Transfer::EndOfHeaders() {
+  if (status_ >= 100 && status_ < 200) return true;  // an interim answer; the real one follows
+  if (IsRedirect(status_) && !location_.empty()) {
+    const ResolvedUrl next = Resolve(url_, location_);
+    // Never from https down to http: that response is handed out as it is.
+    const bool follow = !next.url.empty() && !(hopSecure_ && next.scheme == "http");
+    if (follow) {
+      if (redirectsLeft_-- == 0) return false;  // too many: the transfer fails
+      redirectTo_ = location_;
+      return false;
+    }
+  }
+  headersDone_ = true;
+  return true;
+}
+
+size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  const size_t length = size * count;
+  const std::string_view line(data, length);
+  transfer.answered_ = true;
+  if (line.starts_with("HTTP/")) {
+    const std::string_view code = line.substr(std::min(line.find(' '), length - 1) + 1);
+    transfer.status_ = 0;
+    std::from_chars(code.data(), code.data() + code.size(), transfer.status_);
+    transfer.location_.clear();
+    return length;
+  }
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty()) return transfer.EndOfHeaders() ? length : 0;
+  const size_t colon = trimmed.find(':');
+  if (colon != std::string_view::npos && EqualsIgnoringCase(trimmed.substr(0, colon), "Location"))
+    transfer.location_ = Trim(trimmed.substr(colon + 1));
+  return length;
+}
+
+size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  transfer.pending_.append(data, size * count);
+  return size * count;
+}
+
+}  // namespace bz::winhttp
