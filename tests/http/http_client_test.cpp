@@ -3,13 +3,13 @@
 #include "http/http_client.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <string>
 
 #include "support/test_certificates.h"
 #include "support/test_server.h"
+#include "gzip_body.h"
 
 namespace bz {
 namespace {
@@ -22,20 +22,6 @@ HttpResponse Get(HttpClient& client, const std::string& url,
 }
 
 bool StartsWith(const Text& text, std::u16string_view prefix) { return text.starts_with(prefix); }
-
-std::string Gzip(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 TEST(HttpClientResponse, ADirectAnswerHasOneHeaderBlock) {
   test::TestServer server;
@@ -117,7 +103,7 @@ class AcceptEncoding : public testing::Test {
   void SetUp() override {
     server_.server().Get("/gz", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Encoding", "gzip");
-      res.set_content(Gzip(kPlain), "application/octet-stream");
+      res.set_content(test::Gzip(kPlain), "application/octet-stream");
     });
     server_.Start();
   }
@@ -129,7 +115,7 @@ TEST_F(AcceptEncoding, NoValueAsksForNothingAndKeepsTheBodyAsItCame) {
   HttpClient client;
   const HttpResponse r = Get(client, server_.Url("/gz"), std::nullopt);
   EXPECT_TRUE(r.TransferComplete());
-  EXPECT_EQ(r.body.AsStringView(), Gzip(kPlain));
+  EXPECT_EQ(r.body.AsStringView(), test::Gzip(kPlain));
   EXPECT_EQ(server_.Requests().at(0).HeaderCount("Accept-Encoding"), 0u);
 }
 
