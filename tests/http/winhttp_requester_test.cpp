@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <zlib.h>
 
 #include <optional>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "core/stream.h"
 #include "http/winhttp_binding.h"
 #include "support/test_server.h"
+#include "gzip_body.h"
 
 namespace bz {
 namespace {
@@ -71,20 +71,6 @@ class ScopedEnvironment {
  private:
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
-
-std::string Gzip(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
 
 std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
@@ -361,7 +347,7 @@ TEST_F(FetchTest, LineFeedInTheUrlAddsNoHeaderLine) {
 }
 
 TEST_F(FetchTest, BodyIsHandedBackUndecoded) {
-  const std::string packed = Gzip(std::string(5000, 'z'));
+  const std::string packed = test::Gzip(std::string(5000, 'z'));
   server_.server().Get("/packed", [&](const httplib::Request&, httplib::Response& response) {
     response.set_header("Content-Encoding", "gzip");
     response.set_content(packed, "text/plain");

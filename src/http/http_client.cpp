@@ -1,0 +1,118 @@
+#include "http/http_client.h"
+
+#include <curl/curl.h>
+
+#include "http/header_scan.h"
+
+namespace bz {
+namespace {
+
+constexpr long kReceiveBufferBytes = 100 * 1024;
+
+// libcurl copies string options, so the converted text only has to live for
+// the call. An empty text leaves the option unset.
+void SetTextOption(CURL* handle, CURLoption option, const Text& text) {
+  if (text.empty())
+    curl_easy_setopt(handle, option, nullptr);
+  else
+    curl_easy_setopt(handle, option, Utf16ToUtf8(text).c_str());
+}
+
+}  // namespace
+
+HttpClient::HttpClient() : selfCell_(OwnerCell::Create(this)) {
+  if (CURL* const handle = session_.Handle()) curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  session_.progressEvent().Store(&HttpClient::OnSessionProgress, selfCell_, 0);
+}
+
+HttpClient::~HttpClient() {
+  selfCell_->ClearTarget();
+  selfCell_.reset();
+}
+
+HttpResponse HttpClient::Request(const Text& url, const std::optional<Text>& bodyText,
+                                 const TextArray& headerLines, const Text& cookie,
+                                 const std::optional<Text>& acceptEncoding, const Text& proxy,
+                                 const Text& proxyUser, const Text& proxyPassword) {
+  const ByteBuffer body =
+      bodyText.has_value() ? ByteBuffer(Utf16ToUtf8(*bodyText)) : ByteBuffer::Null();
+  return Perform(url, body, headerLines, cookie, acceptEncoding, proxy, proxyUser, proxyPassword);
+}
+
+HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
+                                 const TextArray& headerLines, const Text& cookie,
+                                 const std::optional<Text>& acceptEncoding, const Text& proxy,
+                                 const Text& proxyUser, const Text& proxyPassword) {
+  HttpResponse response;
+  CURL* const handle = session_.Handle();
+  if (handle == nullptr) {
+    response.transferResult = CURLE_FAILED_INIT;
+    return response;
+  }
+
+  curl_easy_setopt(handle, CURLOPT_URL, Utf16ToUtf8(url).c_str());
+  curl_easy_setopt(handle, CURLOPT_TCP_FASTOPEN, 1L);
+  session_.SetMethod(u"GET");
+  session_.SetHeaders(headerLines);
+  SetTextOption(handle, CURLOPT_COOKIE, cookie);
+  if (bodyBytes.IsNull()) {
+    // Post data an earlier request gave the handle stays on it.
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
+  } else if (!bodyBytes.empty()) {
+    session_.SetPostData(bodyBytes, 1);
+  } else {
+    session_.SetPostData(ByteBuffer::Null(), 0);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
+  }
+  curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
+  if (acceptEncoding.has_value())
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, Utf16ToUtf8(*acceptEncoding).c_str());
+  else
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, -1L);
+  SetTextOption(handle, CURLOPT_PROXY, proxy);
+  SetTextOption(handle, CURLOPT_PROXYUSERNAME, proxyUser);
+  SetTextOption(handle, CURLOPT_PROXYPASSWORD, proxyPassword);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  // The curl tool's own receive buffer: a fifth of the reads and callbacks
+  // of libcurl's default 16 KiB for a large picture.
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headerLines);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+  response.transferResult = session_.Perform();
+  ScanHeaderLines(response.headerLines, response.cookies, response.location);
+
+  long redirectCount = 0;
+  long responseCode = 0;
+  curl_off_t totalTimeUs = 0;
+  curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirectCount);
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
+  curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &totalTimeUs);
+  response.redirectCount = static_cast<int32_t>(redirectCount);
+  response.responseCode = static_cast<int32_t>(responseCode);
+  response.totalTimeUs = totalTimeUs;
+  return response;
+}
+
+int32_t HttpClient::OnSessionProgress(Object& target, CurlSession&, int32_t, int64_t dltotal,
+                                      int64_t dlnow, int64_t ultotal, int64_t ulnow) {
+  auto& client = static_cast<HttpClient&>(target);
+  client.progressEvent_.Raise(client, dltotal, dlnow, ultotal, ulnow);
+  return 0;
+}
+
+void HttpClient::LoadFromStream(Stream& stream) {
+  if (stream.ok()) session_.LoadFromStream(stream);
+}
+
+void HttpClient::SaveToStream(Stream& stream) const {
+  if (stream.ok()) session_.SaveToStream(stream);
+}
+
+}  // namespace bz

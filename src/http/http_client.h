@@ -1,0 +1,73 @@
+#pragma once
+// Synchronous HTTP and HTTPS requests over libcurl, one at a time. Every
+// request is a "GET" that follows redirects without a limit, has no overall
+// time-out and verifies the certificate and host name of the server and of a
+// proxy. No status is judged: the response holds whatever arrived, and its
+// transferResult tells whether the transfer ran to its end.
+//
+// A client and its responses belong to the thread that calls Request or
+// Perform; different clients may run at the same time on different threads.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/byte_buffer.h"
+#include "core/event_slot.h"
+#include "core/object.h"
+#include "core/owner_cell.h"
+#include "core/text.h"
+#include "http/curl_session.h"
+#include "http/http_response.h"
+
+namespace bz {
+
+class HttpClient : public Protocol<HttpClient> {
+ public:
+  static constexpr const char* kClassName = "HttpClient";
+
+  // Handler arguments after the sender and user data: dltotal, dlnow,
+  // ultotal, ulnow. The handler's result is dropped: a client's transfer is
+  // never aborted from its progress event.
+  using ProgressEvent = EventSlot<HttpClient, int64_t, int64_t, int64_t, int64_t>;
+
+  HttpClient();
+  ~HttpClient() override;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // bodyText: no value sends no body; an empty text an empty one.
+  // acceptEncoding: no value asks for no encoding and leaves the body as it
+  // came; an empty text offers every encoding libcurl decodes. An empty url,
+  // cookie, proxy, proxyUser or proxyPassword leaves that option unset
+  // (libcurl's standard proxy variables then apply).
+  HttpResponse Request(const Text& url, const std::optional<Text>& bodyText,
+                       const TextArray& headerLines, const Text& cookie,
+                       const std::optional<Text>& acceptEncoding, const Text& proxy,
+                       const Text& proxyUser, const Text& proxyPassword);
+  // As Request, with the body as bytes: a null object sends none.
+  HttpResponse Perform(const Text& url, const ByteBuffer& bodyBytes, const TextArray& headerLines,
+                       const Text& cookie, const std::optional<Text>& acceptEncoding,
+                       const Text& proxy, const Text& proxyUser, const Text& proxyPassword);
+
+  // The session's progress handler: raises this client's progress event.
+  static int32_t OnSessionProgress(Object& target, CurlSession& sender, int32_t userData,
+                                   int64_t dltotal, int64_t dlnow, int64_t ultotal,
+                                   int64_t ulnow);
+
+  // A copy shares the source's easy handle; its progress stays its own.
+  void AssignMembers(const HttpClient& other) { session_.CopyFrom(other.session_); }
+  int32_t IsEqual(const Object& other) const override { return &other == this; }
+  void LoadFromStream(Stream& stream) override;
+  void SaveToStream(Stream& stream) const override;
+
+  ProgressEvent& progressEvent() { return progressEvent_; }
+  CurlSession& session() { return session_; }
+  const OwnerRef& selfCell() const { return selfCell_; }
+
+ private:
+  CurlSession session_;
+  ProgressEvent progressEvent_;
+  OwnerRef selfCell_;
+};
+
+}  // namespace bz
