@@ -1,0 +1,39 @@
+#include "app/app_globals.h"
+
+#include "app/wallpaper_app.h"
+
+namespace bz {
+namespace {
+
+// Defined first, so that it is destroyed last: after libcurl's clean-up.
+std::unique_ptr<WallpaperApp> applicationObject;
+
+}  // namespace
+
+std::unique_ptr<WallpaperApp>& ApplicationObject() { return applicationObject; }
+
+// ---- libcurl's global set-up: the first of the program's own statics ------
+// INTEGRATION (branch curl): the libcurl session's global set-up object is
+// defined here, so that curl_global_init runs before every global below is
+// made and curl_global_cleanup after every one of them is gone.
+// ---------------------------------------------------------------------------
+
+WallpaperApp* appInstance = nullptr;
+Text screenSizeText;
+TextArray resultUrls;
+TextArray resultCategoryLabels;
+TextArray resultPurityLabels;
+TextArray resultResolutions;
+TextArray resultPaths;
+TextArray resultThumbUrls;
+ByteBuffer itemTextFont;
+ByteBuffer tabFont;
+ByteBuffer activeTabFont;
+ByteBuffer hoverOverlayImage;
+ByteBuffer downloadButtonImage;
+ByteBuffer downloadedBadgeImage;
+ByteBuffer wallpaperButtonImage;
+ByteBuffer progressBarImage;
+int32_t setAsWallpaper = 0;
+
+}  // namespace bz
