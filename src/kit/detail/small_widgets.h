@@ -27,6 +27,7 @@ class ComboWidget : public QComboBox {
 class TipWidget : public QWidget {
  public:
   explicit TipWidget(const TipBox& tip);
+  const TipBox& tip() const { return tip_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
