@@ -36,12 +36,16 @@ int32_t RunApp() {
   return RunGuarded(!platform::IsDebuggerPresent(), [] { return appInstance ? appInstance->Start() : 0; });
 }
 
-int RunApplication() {
-  // A failed allocation ends the process at once, without a message.
-  std::set_new_handler([] { std::_Exit(-1); });
+void UseKitMessageBoxes() {
   platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest& box) {
     return kit::PresentMessageBox(box.text, box.caption, box.style);
   });
+}
+
+int RunApplication() {
+  // A failed allocation ends the process at once, without a message.
+  std::set_new_handler([] { std::_Exit(-1); });
+  UseKitMessageBoxes();
 
   WallpaperApp::CreateInstance();
   RunApp();

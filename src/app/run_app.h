@@ -20,6 +20,9 @@ Text GuardText(const ProgramError& error);
 // with -1 (status 255); unarmed, the exception passes on.
 int32_t RunGuarded(bool armed, const std::function<int32_t()>& start);
 
+// Message boxes are shown by the kit from here on.
+void UseKitMessageBoxes();
+
 // Runs the application object's Start inside the guard, armed when no
 // debugger is attached.
 int32_t RunApp();
