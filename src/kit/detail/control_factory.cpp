@@ -67,7 +67,8 @@ QWidget* MakeCombo(const RecordReader& in, QWidget* parent) {
   combo->setPlaceholderText(ToQString(in.TextOf(kText)));
   combo->setFont(FontFrom(in.Bytes(kFont).bytes(), QApplication::font()));
   combo->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3;"
-                                      " border-radius: 4px; padding: 0 6px; }")
+                                      " border-radius: 4px; padding: 0 6px; }"
+                                      " QComboBox::drop-down { border: none; width: 16px; }")
                            .arg(ColourName(in.Number(kTextColour)), ColourName(in.Number(kBackground)),
                                 ColourName(in.Number(kBorderColour))));
   combo->Select(in.Number(kSelection));

@@ -45,6 +45,17 @@ void ComboWidget::Select(int32_t index) {
   changingFromCode_ = false;
 }
 
+void ComboWidget::paintEvent(QPaintEvent* event) {
+  QComboBox::paintEvent(event);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(palette().color(QPalette::Text));
+  pen.setWidthF(1.4);
+  painter.setPen(pen);
+  const QPointF centre(width() - 10.0, height() / 2.0);
+  painter.drawPolyline(QPolygonF({centre + QPointF(-3.5, -1.75), centre + QPointF(0, 1.75), centre + QPointF(3.5, -1.75)}));
+}
+
 TipWidget::TipWidget(const TipBox& tip)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       tip_(tip),

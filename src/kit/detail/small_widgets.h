@@ -20,6 +20,10 @@ class ComboWidget : public QComboBox {
   int32_t AddEntry(int32_t index, const QString& text, QColor colour, int height);
   void Select(int32_t index);
 
+ protected:
+  // The style sheet's frame leaves the drop-down arrow to the kit.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   bool changingFromCode_ = false;
 };
