@@ -21,17 +21,11 @@ namespace bz::kit {
 namespace {
 
 using testing::FindControl;
-using testing::LayoutFrom;
+using testing::WindowLayoutWith;
 using testing::Recorder;
 using testing::TestWindow;
 
-constexpr const char* kLayout = R"(
-[box]
-kind = WindowBox
-geometry = 0, 0, 200, 200
-[body]
-kind = Window
-parent = box
+constexpr const char* kControls = R"(
 [list]
 kind = IconList
 parent = body
@@ -52,7 +46,7 @@ int32_t Throw(Object&, SuperbuttonEx&, int32_t, Handle, int32_t, int32_t, int32_
 
 class Dispatch : public testing::KitTest {
  protected:
-  TestWindow window_{LayoutFrom(kLayout)};
+  TestWindow window_{WindowLayoutWith(kControls)};
   Recorder recorder_;
 };
 
@@ -69,7 +63,7 @@ TEST_F(Dispatch, AHandlersExceptionEndsTheLoopAndComesOutOfItWithoutADestroyMess
   EXPECT_EQ(WidgetOf(window_.box()), nullptr);
   EXPECT_TRUE(recorder_.events.empty());
   // The kit is usable again afterwards.
-  TestWindow again(LayoutFrom(kLayout));
+  TestWindow again(WindowLayoutWith(kControls));
   EXPECT_NE(WidgetOf(again.box()), nullptr);
 }
 
@@ -107,7 +101,7 @@ TEST_F(Dispatch, AnExceptionFromTheCreateHandlerComesOutOfLoadControlEx) {
     throw Failure("create");
   }, recorder_.cell);
   BindingCursor cursor{order};
-  const ByteBuffer layout = LayoutFrom(kLayout);
+  const ByteBuffer layout = WindowLayoutWith(kControls);
   EXPECT_THROW(LoadControlEx(kBuildAndRunWindow, layout.bytes(), +[](int32_t request, int32_t, BindRecord& out,
                                                                     BindingCursor& c) {
     if (request == kBinderBindControl && c.next < c.bindings.size()) out.binding = c.bindings[c.next++];

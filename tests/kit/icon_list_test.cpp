@@ -19,17 +19,11 @@ namespace {
 
 using testing::Event;
 using testing::FindControl;
-using testing::LayoutFrom;
+using testing::WindowLayoutWith;
 using testing::Recorder;
 using testing::TestWindow;
 
-constexpr const char* kListLayout = R"(
-[box]
-kind = WindowBox
-geometry = 0, 0, 328, 560
-[body]
-kind = Window
-parent = box
+constexpr const char* kList = R"(
 [list]
 kind = IconList
 parent = body
@@ -65,7 +59,7 @@ class IconList : public testing::KitTest {
   QPoint At(int32_t item, int x, int y) const { return widget_->ItemRect(item).topLeft() + QPoint(x, y); }
   void MoveTo(QPoint point) { QTest::mouseMove(widget_->viewport(), point); }
 
-  TestWindow window_{LayoutFrom(kListLayout)};
+  TestWindow window_{WindowLayoutWith(kList)};
   Handle list_ = 0;
   detail::IconListWidget* widget_ = nullptr;
 };

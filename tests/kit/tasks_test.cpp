@@ -18,16 +18,10 @@
 namespace bz::kit {
 namespace {
 
-using testing::LayoutFrom;
+using testing::WindowLayoutWith;
 using testing::TestWindow;
 
-constexpr const char* kLayout = R"(
-[box]
-kind = WindowBox
-geometry = 0, 0, 200, 200
-[body]
-kind = Window
-parent = box
+constexpr const char* kControls = R"(
 [list]
 kind = IconList
 parent = body
@@ -40,7 +34,7 @@ class Tasks : public testing::KitTest {
     SetTaskQueuedObserver(nullptr);
     KitTest::TearDown();
   }
-  TestWindow window_{LayoutFrom(kLayout)};
+  TestWindow window_{WindowLayoutWith(kControls)};
   Handle list_ = window_.HandleOf("list");
 };
 

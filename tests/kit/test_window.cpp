@@ -42,6 +42,17 @@ ByteBuffer LayoutFrom(std::string_view description) {
   return result.root ? kit::WriteLayoutRecord(*result.root) : ByteBuffer();
 }
 
+ByteBuffer WindowLayoutWith(std::string_view controls) {
+  return LayoutFrom(std::string(R"(
+[box]
+kind = WindowBox
+geometry = 0, 0, 328, 560
+[body]
+kind = Window
+parent = box
+)") + std::string(controls));
+}
+
 TestWindow::TestWindow(const ByteBuffer& layout) {
   if (const auto root = kit::ReadLayoutRecord(layout.bytes())) Flatten(*root, true, bindings_);
   for (auto& [name, binding] : bindings_) order_.push_back(binding.get());

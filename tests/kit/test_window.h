@@ -20,6 +20,9 @@ namespace bz::testing {
 // Layout bytes from a readable description (fails the test when it does
 // not translate).
 ByteBuffer LayoutFrom(std::string_view description);
+// A window box "box" of 328 x 560 with its body "body" and the given
+// controls in it.
+ByteBuffer WindowLayoutWith(std::string_view controls);
 
 class TestWindow {
  public:

@@ -22,7 +22,7 @@ namespace bz::kit {
 namespace {
 
 using testing::FindControl;
-using testing::LayoutFrom;
+using testing::WindowLayoutWith;
 using testing::Recorder;
 using testing::TestWindow;
 
@@ -142,13 +142,7 @@ TEST_F(WindowBuild, BytesThatAreNoWindowLayoutBuildNothing) {
 }
 
 TEST_F(WindowBuild, AControlOfUnknownKindIsLeftOutWithItsChildren) {
-  auto root = ReadLayoutRecord(LayoutFrom(R"(
-[box]
-kind = WindowBox
-geometry = 0, 0, 200, 200
-[body]
-kind = Window
-parent = box
+  auto root = ReadLayoutRecord(WindowLayoutWith(R"(
 [label]
 kind = Label
 parent = body
@@ -175,13 +169,7 @@ geometry = 1, 40, 30, 20
 
 TEST_F(WindowBuild, AControlWithoutBindingRaisesNothing) {
   BindingCursor cursor{};
-  const Handle box = LoadControlEx(kBuildWindow, LayoutFrom(R"(
-[box]
-kind = WindowBox
-geometry = 0, 0, 200, 200
-[body]
-kind = Window
-parent = box
+  const Handle box = LoadControlEx(kBuildWindow, WindowLayoutWith(R"(
 [b]
 kind = Button
 parent = body

@@ -214,32 +214,31 @@ ByteBuffer WriteLayoutRecord(const LayoutRecord& record) {
 
 std::optional<LayoutRecord> ReadLayoutRecord(std::span<const uint8_t> bytes) { return ReadRecord(bytes, 0); }
 
-ByteBuffer WriteBytesList(std::span<const ByteBuffer> items) {
+namespace {
+
+template <class Item>
+ByteBuffer WriteList(std::span<const Item> items) {
   LayoutRecord record;
-  for (const ByteBuffer& item : items) record.properties.emplace_back(item);
+  for (const Item& item : items) record.properties.emplace_back(item);
   return WriteLayoutRecord(record);
 }
 
-std::vector<ByteBuffer> ReadBytesList(std::span<const uint8_t> bytes) {
-  std::vector<ByteBuffer> items;
+// The properties of the wanted type, in order; nothing for bytes that are
+// no record.
+template <class Item>
+std::vector<Item> ReadList(std::span<const uint8_t> bytes) {
+  std::vector<Item> items;
   if (auto record = ReadLayoutRecord(bytes))
     for (const LayoutValue& value : record->properties)
-      if (const auto* b = std::get_if<ByteBuffer>(&value)) items.push_back(*b);
+      if (const auto* item = std::get_if<Item>(&value)) items.push_back(*item);
   return items;
 }
 
-ByteBuffer WriteTextList(std::span<const Text> items) {
-  LayoutRecord record;
-  for (const Text& item : items) record.properties.emplace_back(item);
-  return WriteLayoutRecord(record);
-}
+}  // namespace
 
-std::vector<Text> ReadTextList(std::span<const uint8_t> bytes) {
-  std::vector<Text> items;
-  if (auto record = ReadLayoutRecord(bytes))
-    for (const LayoutValue& value : record->properties)
-      if (const auto* t = std::get_if<Text>(&value)) items.push_back(*t);
-  return items;
-}
+ByteBuffer WriteBytesList(std::span<const ByteBuffer> items) { return WriteList(items); }
+std::vector<ByteBuffer> ReadBytesList(std::span<const uint8_t> bytes) { return ReadList<ByteBuffer>(bytes); }
+ByteBuffer WriteTextList(std::span<const Text> items) { return WriteList(items); }
+std::vector<Text> ReadTextList(std::span<const uint8_t> bytes) { return ReadList<Text>(bytes); }
 
 }  // namespace bz::kit
