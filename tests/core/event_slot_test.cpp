@@ -128,11 +128,14 @@ TEST(EventSlot, RaisingKeepsTheCellAliveWhileTheSlotIsRewired) {
   EXPECT_TRUE(watch.expired());
 }
 
+// Writes nothing shared, so that only the slot itself is raced on.
+int32_t Double(Object&, Sender&, int32_t, int value) { return value * 2; }
+
 TEST(EventSlot, ConcurrentRaisesAndStoresStayConsistent) {
   Receiver receiver;
   auto cell = OwnerCell::Create(&receiver);
   Slot slot;
-  slot.Store(&Record, cell);
+  slot.Store(&Double, cell);
   std::atomic<int> answered{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -143,8 +146,8 @@ TEST(EventSlot, ConcurrentRaisesAndStoresStayConsistent) {
     });
   }
   threads.emplace_back([&] {
-    for (int i = 0; i < 2000; ++i) slot.Store(&Record, (i % 2) ? cell : OwnerCell::Create(nullptr));
-    slot.Store(&Record, cell);
+    for (int i = 0; i < 2000; ++i) slot.Store(&Double, (i % 2) ? cell : OwnerCell::Create(nullptr));
+    slot.Store(&Double, cell);
   });
   for (auto& t : threads) t.join();
   EXPECT_GT(answered.load(), 0);
