@@ -11,8 +11,8 @@ namespace bz::tools {
 namespace {
 
 using kit::AttributeFormat;
-using kit::AttributeSpec;
-using kit::KindSpec;
+using kit::AttributeInfo;
+using kit::KindInfo;
 using kit::LayoutRecord;
 using kit::LayoutValue;
 
@@ -30,7 +30,7 @@ struct Control {
   std::string name;
   int line = 0;
   std::vector<Entry> entries;
-  const KindSpec* kind = nullptr;
+  const KindInfo* kind = nullptr;
   int parent = -1;
   int32_t page = 0;
   LayoutRecord record;
@@ -135,9 +135,9 @@ ByteBuffer ReadPicture(const Item& item, int line, const PictureReader& readPict
   return std::move(*bytes);
 }
 
-LayoutValue ParseAttribute(const AttributeSpec& spec, std::string_view value, int line,
+LayoutValue ParseAttribute(const AttributeInfo& attribute, std::string_view value, int line,
                            const PictureReader& readPicture) {
-  switch (spec.format) {
+  switch (attribute.format) {
     case AttributeFormat::Number:
       return ParseNumber(Expect(value, line, 1)[0], line);
     case AttributeFormat::Text:
@@ -172,15 +172,15 @@ LayoutValue ParseAttribute(const AttributeSpec& spec, std::string_view value, in
   Fail(line, "this place cannot be set");
 }
 
-LayoutValue DefaultValue(const AttributeSpec& spec) {
-  switch (spec.format) {
+LayoutValue DefaultValue(const AttributeInfo& attribute) {
+  switch (attribute.format) {
     case AttributeFormat::Number:
-      return spec.defaultNumber;
+      return attribute.defaultNumber;
     case AttributeFormat::Text:
       return Text();
     case AttributeFormat::Fixed:
-      if (spec.fixedIsText) return Text(spec.fixedText);
-      return spec.defaultNumber;
+      if (attribute.fixedIsText) return Text(attribute.fixedText);
+      return attribute.defaultNumber;
     default:
       return ByteBuffer();
   }
@@ -233,7 +233,7 @@ void ResolveParent(std::vector<Control>& controls, int index, const std::string&
 void BuildRecord(std::vector<Control>& controls, int index, const PictureReader& readPicture) {
   Control& control = controls[static_cast<size_t>(index)];
   const bool isWindowBox = index == 0;
-  const KindSpec& kind = *control.kind;
+  const KindInfo& kind = *control.kind;
   std::vector<LayoutValue> attributes(kind.attributes.size());
   std::vector<bool> given(kind.attributes.size(), false);
   int32_t geometry[4] = {0, 0, 0, 0};
@@ -256,10 +256,10 @@ void BuildRecord(std::vector<Control>& controls, int index, const PictureReader&
     } else if (e.key == "tab-page") {
       tabPage = ParseNumber(Expect(e.value, e.line, 1)[0], e.line);
       pageLine = e.line;
-    } else if (const AttributeSpec* spec = kit::FindAttributeByKey(kind, e.key)) {
-      const size_t at = static_cast<size_t>(spec - kind.attributes.data());
+    } else if (const AttributeInfo* attribute = kit::FindAttributeByKey(kind, e.key)) {
+      const size_t at = static_cast<size_t>(attribute - kind.attributes.data());
       if (given[at]) Fail(e.line, e.key + " is given twice");
-      attributes[at] = ParseAttribute(*spec, e.value, e.line, readPicture);
+      attributes[at] = ParseAttribute(*attribute, e.value, e.line, readPicture);
       given[at] = true;
     } else {
       Fail(e.line, "a " + std::string(kind.key) + " has no setting " + e.key);

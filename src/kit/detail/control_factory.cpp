@@ -131,7 +131,7 @@ BoxOwner CreateWindowBox(const LayoutRecord& root) {
 
 QWidget* CreateControlWidget(const LayoutRecord& record, QWidget* parent) {
   namespace p = control_property;
-  const KindSpec* kind = FindKind(record.Number(p::kKind));
+  const KindInfo* kind = FindKind(record.Number(p::kKind));
   if (kind == nullptr) return nullptr;
   const RecordReader in(record, *kind);
   QWidget* widget = nullptr;

@@ -9,7 +9,7 @@ namespace bz::kit::detail {
 
 class RecordReader {
  public:
-  RecordReader(const LayoutRecord& record, const KindSpec& kind) : record_(record), kind_(kind) {}
+  RecordReader(const LayoutRecord& record, const KindInfo& kind) : record_(record), kind_(kind) {}
 
   const LayoutRecord& record() const { return record_; }
   int32_t Number(int32_t attribute) const {
@@ -21,7 +21,7 @@ class RecordReader {
 
  private:
   const LayoutRecord& record_;
-  const KindSpec& kind_;
+  const KindInfo& kind_;
 };
 
 }  // namespace bz::kit::detail

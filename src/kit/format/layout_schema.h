@@ -135,7 +135,7 @@ enum class AttributeFormat {
   Fixed,     // a place with a fixed value and no meaning to the kit
 };
 
-struct AttributeSpec {
+struct AttributeInfo {
   size_t property;
   std::string_view key;  // its name in the readable description
   AttributeFormat format;
@@ -144,19 +144,19 @@ struct AttributeSpec {
   bool fixedIsText = false;
 };
 
-struct KindSpec {
+struct KindInfo {
   int32_t code;
   std::string_view className;
   std::string_view key;  // its name in the readable description
   // Every property after the common ones, in property order, without gaps.
-  std::span<const AttributeSpec> attributes;
+  std::span<const AttributeInfo> attributes;
   size_t firstAttributeProperty;
 };
 
-const KindSpec* FindKind(int32_t code);
-const KindSpec* FindKindByKey(std::string_view key);
-const AttributeSpec* FindAttributeByKey(const KindSpec& kind, std::string_view key);
+const KindInfo* FindKind(int32_t code);
+const KindInfo* FindKindByKey(std::string_view key);
+const AttributeInfo* FindAttributeByKey(const KindInfo& kind, std::string_view key);
 // The default of a Number place, 0 for places the table does not list.
-int32_t DefaultNumber(const KindSpec& kind, size_t property);
+int32_t DefaultNumber(const KindInfo& kind, size_t property);
 
 }  // namespace bz::kit
