@@ -1,0 +1,281 @@
+#include "kit/detail/icon_list_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <optional>
+
+#include "kit/detail/dispatch.h"
+#include "kit/lookup.h"
+
+namespace bz::kit::detail {
+namespace {
+
+constexpr int kScrollStep = 40;
+constexpr int32_t kItemScope = 1;
+constexpr int32_t kNoSubItem = -1;
+
+}  // namespace
+
+IconListWidget::IconListWidget(const ListLook& look, QWidget* parent) : QAbstractScrollArea(parent), look_(look) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // A narrow bar, so that a 300-pixel item still fits a 308-pixel list.
+  verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+  viewport()->setMouseTracking(true);
+  verticalScrollBar()->setSingleStep(kScrollStep);
+}
+
+int32_t IconListWidget::InsertItem(int32_t index) {
+  const int32_t count = ItemCount();
+  if (index < 0 || index > count) index = count;
+  items_.insert(items_.begin() + index, std::vector<ElementData>(definitions_.size()));
+  ResetPointer();
+  UpdateScrollRange();
+  viewport()->update();
+  return index;
+}
+
+bool IconListWidget::DeleteItem(int32_t index) {
+  if (index == -1) {
+    items_.clear();
+  } else if (index >= 0 && index < ItemCount()) {
+    items_.erase(items_.begin() + index);
+  } else {
+    return false;
+  }
+  ResetPointer();
+  UpdateScrollRange();
+  viewport()->update();
+  return true;
+}
+
+void IconListWidget::SetElementCount(int32_t count) {
+  definitions_.assign(static_cast<size_t>(std::max(0, count)), ElementDefinition{});
+  for (auto& item : items_) item.resize(definitions_.size());
+  ResetPointer();
+  viewport()->update();
+}
+
+bool IconListWidget::DefineElement(int32_t element, ElementDefinition definition) {
+  if (element < 0 || element >= static_cast<int32_t>(definitions_.size())) return false;
+  definitions_[static_cast<size_t>(element)] = std::move(definition);
+  viewport()->update();
+  return true;
+}
+
+bool IconListWidget::Exists(int32_t item, int32_t element) const {
+  return item >= 0 && item < ItemCount() && element >= 0 && element < static_cast<int32_t>(definitions_.size());
+}
+
+bool IconListWidget::SetElementData(int32_t item, int32_t element, ElementData data) {
+  if (!Exists(item, element)) return false;
+  items_[static_cast<size_t>(item)][static_cast<size_t>(element)] = std::move(data);
+  viewport()->update(ItemRect(item));
+  return true;
+}
+
+const ElementData* IconListWidget::DataAt(int32_t item, int32_t element) const {
+  return Exists(item, element) ? &items_[static_cast<size_t>(item)][static_cast<size_t>(element)] : nullptr;
+}
+
+int IconListWidget::Columns() const {
+  const int step = look_.itemSize.width() + look_.gaps.width();
+  return std::max(1, (viewport()->width() + look_.gaps.width()) / std::max(1, step));
+}
+
+int IconListWidget::LeftMargin() const {
+  const int cols = Columns();
+  const int used = cols * look_.itemSize.width() + (cols - 1) * look_.gaps.width();
+  return std::max(0, (viewport()->width() - used) / 2);
+}
+
+QRect IconListWidget::ItemRect(int32_t item) const {
+  if (item < 0 || item >= ItemCount()) return {};
+  const int cols = Columns();
+  const int x = LeftMargin() + (item % cols) * (look_.itemSize.width() + look_.gaps.width());
+  const int y = (item / cols) * (look_.itemSize.height() + look_.gaps.height()) - verticalScrollBar()->value();
+  return {QPoint(x, y), look_.itemSize};
+}
+
+int32_t IconListWidget::ItemAt(QPoint point) const {
+  const int cols = Columns();
+  const int x = point.x() - LeftMargin();
+  const int y = point.y() + verticalScrollBar()->value();
+  if (x < 0 || y < 0) return -1;
+  const int column = x / (look_.itemSize.width() + look_.gaps.width());
+  const int row = y / (look_.itemSize.height() + look_.gaps.height());
+  if (column >= cols) return -1;
+  const int32_t item = row * cols + column;
+  return ItemRect(item).contains(point) ? item : -1;
+}
+
+int32_t IconListWidget::ElementAt(int32_t item, QPoint itemPoint) const {
+  for (int32_t element = static_cast<int32_t>(definitions_.size()) - 1; element >= 0; --element) {
+    const ElementData* data = DataAt(item, element);
+    if (data && data->visible && definitions_[static_cast<size_t>(element)].rect.contains(itemPoint)) return element;
+  }
+  return -1;
+}
+
+void IconListWidget::UpdateScrollRange() {
+  const int cols = Columns();
+  const int rows = (ItemCount() + cols - 1) / cols;
+  const int content = rows == 0 ? 0 : rows * (look_.itemSize.height() + look_.gaps.height()) - look_.gaps.height();
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void IconListWidget::ResetPointer() {
+  // The items moved under the pointer: what it pointed at is gone, and the
+  // next movement finds what it points at now.
+  hoverItem_ = hoverElement_ = pressItem_ = pressElement_ = -1;
+}
+
+void IconListWidget::ReportElement(int32_t code, int32_t item, int32_t element, QPoint itemPoint) {
+  const ElementCallback own = definitions_[static_cast<size_t>(element)].callback;
+  const Kernel* kernel = Kernel::Get();
+  const ElementCallback callback = own ? own : kernel ? kernel->defaultElementCallback : nullptr;
+  if (callback == nullptr) return;
+  const Handle list = HandleOf(this);
+  CallProgram([&] {
+    return callback(list, code, kItemScope, item, kNoSubItem, element, itemPoint.x(), itemPoint.y(), 0);
+  });
+}
+
+void IconListWidget::TrackPointer(std::optional<QPoint> point) {
+  if (point) lastPoint_ = *point;
+  const Handle list = HandleOf(this);
+  const int32_t item = point ? ItemAt(*point) : -1;
+  if (item != hoverItem_) {
+    const int32_t oldItem = hoverItem_, oldElement = hoverElement_;
+    hoverItem_ = hoverElement_ = -1;
+    if (oldElement >= 0 && Exists(oldItem, oldElement)) ReportElement(kElementLeave, oldItem, oldElement, {});
+    if (oldItem >= 0) RaiseControlEvent(list, kItemLeaveEvent, oldItem);
+    if (item >= 0 && item < ItemCount()) {
+      hoverItem_ = item;
+      RaiseControlEvent(list, kItemEnterEvent, item);
+    }
+  }
+  // After the item events: their handlers show and hide elements.
+  if (hoverItem_ < 0 || !point) return;
+  const QPoint local = *point - ItemRect(hoverItem_).topLeft();
+  const int32_t element = ElementAt(hoverItem_, local);
+  if (element == hoverElement_) return;
+  const int32_t oldElement = hoverElement_;
+  hoverElement_ = element;
+  if (oldElement >= 0 && Exists(hoverItem_, oldElement)) ReportElement(kElementLeave, hoverItem_, oldElement, local);
+  if (element >= 0 && Exists(hoverItem_, element)) ReportElement(kElementEnter, hoverItem_, element, local);
+  viewport()->update();
+}
+
+bool IconListWidget::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Leave) TrackPointer(std::nullopt);
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void IconListWidget::mouseMoveEvent(QMouseEvent* event) {
+  TrackPointer(event->position().toPoint());
+  QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void IconListWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    TrackPointer(event->position().toPoint());
+    pressItem_ = hoverItem_;
+    pressElement_ = hoverElement_;
+    viewport()->update();
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void IconListWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const int32_t item = pressItem_, element = pressElement_;
+    pressItem_ = pressElement_ = -1;
+    TrackPointer(event->position().toPoint());
+    if (element >= 0 && item == hoverItem_ && element == hoverElement_ && Exists(item, element))
+      ReportElement(kElementClick, item, element, event->position().toPoint() - ItemRect(item).topLeft());
+    viewport()->update();
+  }
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void IconListWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollRange();
+}
+
+void IconListWidget::scrollContentsBy(int, int) {
+  viewport()->update();
+  if (viewport()->underMouse()) TrackPointer(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+void IconListWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), look_.background);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (int32_t item = 0; item < ItemCount(); ++item) {
+    const QRect rect = ItemRect(item);
+    if (rect.bottom() < 0) continue;
+    if (rect.top() > viewport()->height()) break;
+    PaintItem(painter, item, rect);
+  }
+}
+
+void IconListWidget::PaintItem(QPainter& painter, int32_t item, const QRect& rect) {
+  painter.save();
+  painter.setClipRect(rect);
+  painter.fillRect(rect, look_.itemBackground);
+  const Kernel* kernel = Kernel::Get();
+  for (size_t element = 0; element < definitions_.size(); ++element) {
+    const ElementDefinition& def = definitions_[element];
+    const ElementData& data = items_[static_cast<size_t>(item)][element];
+    if (!data.visible) continue;
+    const QRect at = def.rect.translated(rect.topLeft());
+    const bool hovered = item == hoverItem_ && static_cast<int32_t>(element) == hoverElement_;
+    const bool pressed = hovered && item == pressItem_ && static_cast<int32_t>(element) == pressElement_;
+    switch (def.kind) {
+      case ElementKind::Picture: {
+        const QImage* image = data.image != ImageHandle::None && kernel ? kernel->FindImage(data.image) : nullptr;
+        const QImage& shown = image ? *image : data.picture;
+        if (!shown.isNull()) painter.drawImage(at, shown);
+        break;
+      }
+      case ElementKind::Text:
+        painter.setFont(def.font);
+        painter.setPen(QColor(0, 0, 0, 160));
+        painter.drawText(at.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(data.text));
+        painter.setPen(Qt::white);
+        painter.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(data.text));
+        break;
+      case ElementKind::Button: {
+        const size_t state = pressed ? 2 : hovered ? 1 : 0;
+        if (!def.skin.empty()) painter.drawPixmap(at, def.skin[std::min(state, def.skin.size() - 1)]);
+        if (!data.text.empty()) {
+          painter.setFont(def.font);
+          painter.setPen(Qt::white);
+          painter.drawText(at, Qt::AlignCenter, QString::fromStdU16String(data.text));
+        }
+        break;
+      }
+      case ElementKind::ProgressBar:
+        if (!def.skin.empty()) painter.drawPixmap(at, def.skin[0]);
+        if (def.skin.size() > 1) {
+          const int filled = at.width() * std::clamp(data.value, 0, 100) / 100;
+          painter.drawPixmap(QRect(at.topLeft(), QSize(filled, at.height())), def.skin[1]);
+        }
+        break;
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace bz::kit::detail

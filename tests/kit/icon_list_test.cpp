@@ -1,0 +1,194 @@
+// The icon list box: items, element definitions and data, hover and element
+// events, scrolling.
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "kit/detail/icon_list_widget.h"
+#include "kit/icon_list.h"
+#include "kit/images.h"
+#include "kit/kernel.h"
+#include "kit/lookup.h"
+#include "kit_test_support.h"
+#include "test_window.h"
+
+namespace bz::kit {
+namespace {
+
+using testing::Event;
+using testing::FindControl;
+using testing::WindowLayoutWith;
+using testing::Recorder;
+using testing::TestWindow;
+
+constexpr const char* kList = R"(
+[list]
+kind = IconList
+parent = body
+geometry = 10, 10, 308, 512
+)";
+
+struct ElementCall {
+  Handle list;
+  std::array<int32_t, 8> values;
+};
+std::vector<ElementCall> elementCalls;
+
+int32_t RecordElement(Handle list, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                      int32_t h) {
+  elementCalls.push_back({list, {a, b, c, d, e, f, g, h}});
+  return 0;
+}
+
+class IconList : public testing::KitTest {
+ protected:
+  void SetUp() override {
+    elementCalls.clear();
+    list_ = window_.HandleOf("list");
+    widget_ = FindControl<detail::IconListWidget>("list");
+    ASSERT_NE(widget_, nullptr);
+    // A picture below, a text and a button on top of it.
+    ASSERT_TRUE(ControlInsertElem(list_, 3));
+    ASSERT_TRUE(ControlSetElemAttribute_Imsge(list_, 0, nullptr, {0, 0, 300, 200}));
+    ASSERT_TRUE(ControlSetElemAttribute_Text(list_, 1, &RecordElement, {14, 14, 200, 14}, {}));
+    ASSERT_TRUE(ControlSetElemAttribute_Button(list_, 2, &RecordElement, {258, 158, 28, 28}, {}, {}));
+  }
+  // A point inside item `item` at (x, y) of the item, in viewport terms.
+  QPoint At(int32_t item, int x, int y) const { return widget_->ItemRect(item).topLeft() + QPoint(x, y); }
+  void MoveTo(QPoint point) { QTest::mouseMove(widget_->viewport(), point); }
+
+  TestWindow window_{WindowLayoutWith(kList)};
+  Handle list_ = 0;
+  detail::IconListWidget* widget_ = nullptr;
+};
+
+TEST_F(IconList, ItemsAreAppendedInsertedAndRemoved) {
+  EXPECT_EQ(InsertItem_IcoListboxEx(list_, -1), 0);
+  EXPECT_EQ(InsertItem_IcoListboxEx(list_, -1), 1);
+  ControlSetElemData_Text(list_, 1, 1, false, u"second", 0);
+  EXPECT_EQ(InsertItem_IcoListboxEx(list_, 0), 0);
+  EXPECT_EQ(GetItemCount_IcoListboxEx(list_), 3);
+  EXPECT_EQ(ControlGetElemData_Text(list_, 2, 1), u"second");
+  EXPECT_TRUE(DeleteItem_IcoListboxEx(list_, 0));
+  EXPECT_EQ(ControlGetElemData_Text(list_, 1, 1), u"second");
+  EXPECT_FALSE(DeleteItem_IcoListboxEx(list_, 5));
+  EXPECT_TRUE(DeleteItem_IcoListboxEx(list_, -1));
+  EXPECT_EQ(GetItemCount_IcoListboxEx(list_), 0);
+}
+
+TEST_F(IconList, ElementDataIsReplacedWholeAndStartsHiddenAndEmpty) {
+  const int32_t item = InsertItem_IcoListboxEx(list_, -1);
+  auto state = ControlGetElemState(list_, item, 1);
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(state->visible);
+  EXPECT_EQ(state->text, u"");
+  EXPECT_TRUE(ControlSetElemData_Text(list_, item, 1, false, u"1920x1080", 0));
+  EXPECT_TRUE(ControlSetElemData_Text(list_, item, 1, true, ControlGetElemData_Text(list_, item, 1), -1));
+  state = ControlGetElemState(list_, item, 1);
+  EXPECT_TRUE(state->visible);
+  EXPECT_EQ(state->text, u"1920x1080");
+  EXPECT_EQ(state->value, -1);
+  EXPECT_TRUE(ControlSetElemData_Button(list_, item, 2, true, u"", 0));
+  EXPECT_TRUE(ControlGetElemState(list_, item, 2)->visible);
+
+  const ImageHandle image = LoadImageEx({}, 300, 200);
+  EXPECT_TRUE(ControlSetElemData_Imsge(list_, item, 0, true, image, 2));
+  EXPECT_EQ(ControlGetElemState(list_, item, 0)->image, image);
+  // The list only shows an image: releasing it is the caller's, once.
+  EXPECT_TRUE(DestroyImageEx(image));
+  widget_->repaint();
+
+  EXPECT_FALSE(ControlSetElemData_Text(list_, item + 1, 1, true, u"x", 0));
+  EXPECT_FALSE(ControlSetElemData_Text(list_, item, 3, true, u"x", 0));
+  EXPECT_FALSE(ControlGetElemState(list_, item, 3));
+  EXPECT_EQ(ControlGetElemData_Text(list_, 9, 1), u"");
+}
+
+TEST_F(IconList, ItemsLieInAGridOf300By200WithGapsAndScroll) {
+  for (int i = 0; i < 6; ++i) InsertItem_IcoListboxEx(list_, -1);
+  const int margin = (widget_->viewport()->width() - 300) / 2;
+  EXPECT_EQ(widget_->ItemRect(0), QRect(margin, 0, 300, 200));
+  EXPECT_EQ(widget_->ItemRect(1), QRect(margin, 210, 300, 200));
+  EXPECT_EQ(widget_->verticalScrollBar()->maximum(), 6 * 210 - 10 - widget_->viewport()->height());
+  widget_->verticalScrollBar()->setValue(300);
+  EXPECT_EQ(widget_->ItemRect(1).top(), 210 - 300);
+  // Wider lists take more columns, centred together.
+  widget_->resize(650, 512);
+  const int wideMargin = (widget_->viewport()->width() - 610) / 2;
+  EXPECT_EQ(widget_->ItemRect(0).left(), wideMargin);
+  EXPECT_EQ(widget_->ItemRect(1).left(), wideMargin + 310);
+  EXPECT_EQ(widget_->ItemRect(2).top(), widget_->ItemRect(0).top() + 210);
+}
+
+TEST_F(IconList, ThePointerRaisesItemEnterAndLeaveWithTheItemsIndex) {
+  Recorder recorder;
+  auto& binding = window_.Get<IcoListboxEx>("list");
+  recorder.Watch(binding.ItemEnterEvent, "enter");
+  recorder.Watch(binding.ItemLeaveEvent, "leave");
+  for (int i = 0; i < 3; ++i) InsertItem_IcoListboxEx(list_, -1);
+  const auto h = static_cast<intptr_t>(list_);
+  MoveTo(At(0, 50, 50));
+  MoveTo(At(0, 60, 60));
+  MoveTo(At(1, 50, 50));
+  MoveTo(At(0, 50, 205));  // the gap between items
+  MoveTo(At(2, 10, 10));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(widget_->viewport(), &leave);
+  EXPECT_EQ(recorder.events, (std::vector<Event>{{"enter", &binding, {h, 658, 0, 0, 0, 0}},
+                                                 {"leave", &binding, {h, 659, 0, 0, 0, 0}},
+                                                 {"enter", &binding, {h, 658, 1, 0, 0, 0}},
+                                                 {"leave", &binding, {h, 659, 1, 0, 0, 0}},
+                                                 {"enter", &binding, {h, 658, 2, 0, 0, 0}},
+                                                 {"leave", &binding, {h, 659, 2, 0, 0, 0}}}));
+}
+
+TEST_F(IconList, VisibleElementsReportEnterLeaveAndClickToTheirCallback) {
+  const int32_t item = InsertItem_IcoListboxEx(list_, -1);
+  InsertItem_IcoListboxEx(list_, -1);
+  // Hidden elements are not hit.
+  MoveTo(At(item, 260, 160));
+  EXPECT_TRUE(elementCalls.empty());
+  ControlSetElemData_Button(list_, item, 2, true, u"", 0);
+  ControlSetElemData_Text(list_, item, 1, true, u"t", 0);
+  MoveTo(At(item, 261, 161));
+  QTest::mouseClick(widget_->viewport(), Qt::LeftButton, {}, At(item, 262, 162));
+  MoveTo(At(item, 20, 20));
+  MoveTo(At(item, 150, 100));
+  const auto h = list_;
+  ASSERT_EQ(elementCalls.size(), 5u);
+  EXPECT_EQ(elementCalls[0].list, h);
+  EXPECT_EQ(elementCalls[0].values, (std::array<int32_t, 8>{0x10008, 1, item, -1, 2, 261, 161, 0}));
+  EXPECT_EQ(elementCalls[1].values, (std::array<int32_t, 8>{0x10000, 1, item, -1, 2, 262, 162, 0}));
+  EXPECT_EQ(elementCalls[2].values[0], 0x10009);
+  EXPECT_EQ(elementCalls[2].values[4], 2);
+  EXPECT_EQ(elementCalls[3].values[0], 0x10008);
+  EXPECT_EQ(elementCalls[3].values[4], 1);
+  EXPECT_EQ(elementCalls[4].values[0], 0x10009);
+  EXPECT_EQ(elementCalls[4].values[4], 1);
+}
+
+TEST_F(IconList, ElementsWithoutACallbackReportToTheRegisteredOne) {
+  ASSERT_EQ(CallInternalFunction_Ex(kSetElementCallback, &RecordElement), 1);
+  EXPECT_EQ(CallInternalFunction_Ex(2020, &RecordElement), 0);
+  const int32_t item = InsertItem_IcoListboxEx(list_, -1);
+  ControlSetElemData_Imsge(list_, item, 0, true, ImageHandle::None, 2);
+  QTest::mouseClick(widget_->viewport(), Qt::LeftButton, {}, At(item, 100, 100));
+  ASSERT_EQ(elementCalls.size(), 2u);  // enter, click
+  EXPECT_EQ(elementCalls[1].values[0], 0x10000);
+  EXPECT_EQ(elementCalls[1].values[4], 0);
+  CallInternalFunction_Ex(kSetElementCallback, nullptr);
+}
+
+TEST_F(IconList, APressReleasedOverAnotherElementIsNoClick) {
+  const int32_t item = InsertItem_IcoListboxEx(list_, -1);
+  ControlSetElemData_Button(list_, item, 2, true, u"", 0);
+  ControlSetElemData_Text(list_, item, 1, true, u"t", 0);
+  QTest::mousePress(widget_->viewport(), Qt::LeftButton, {}, At(item, 260, 160));
+  QTest::mouseRelease(widget_->viewport(), Qt::LeftButton, {}, At(item, 20, 20));
+  for (const ElementCall& call : elementCalls) EXPECT_NE(call.values[0], 0x10000);
+}
+
+}  // namespace
+}  // namespace bz::kit
