@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/owner_cell.h"
@@ -62,6 +63,17 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   // The window's one tip, at the pointer, gone after 3000 ms or on request.
   void ShowTip(const Text& text);
 
+  // The search: SearchPage reads the filters, the sort order and the key
+  // from the controls and runs RunSearch, which fetches one page, refills
+  // the result lists and starts one thumbnail worker per result.
+  void SearchPage(const Text& page);
+  void RunSearch(const Text& categories, const Text& purity, const Text& atleast, const Text& sorting,
+                 const Text& page, const Text& apiKey);
+
+  // Starts a detached download worker for one list item; mode 0 saves the
+  // picture, mode 1 also makes it the wallpaper.
+  void StartDownloadWorker(int32_t item, int32_t mode);
+
   // Handlers of the wired events. Each first checks that the sender is a
   // control it serves and answers 0 in every case.
   virtual int32_t OnCreate(const kit::ControlEx& sender);
@@ -111,10 +123,20 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   kit::SuperbuttonEx 超级按钮EX_最小化;
   WinHttpRequester requester;
   OwnerRef ownerCell;
+  // Where bz.ini lives, ending in "/": the program's folder unless a test
+  // gives another before the window is built.
+  std::string programFolder;
+  // The search service's scheme and host, without a trailing "/".
+  Text serviceAddress;
 
  private:
   void BindEvents();
   void BindHoverHandler(kit::SuperbuttonEx& button);
+  void InitListTemplate();
+
+  // Counts the searches that passed their checks; a search started inside
+  // another one's pause makes the outer one stop starting workers.
+  uint64_t searchGeneration_ = 0;
 
   std::vector<kit::ImageHandle> liveThumbnailImages_;
 };
