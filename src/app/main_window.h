@@ -63,16 +63,17 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   // The window's one tip, at the pointer, gone after 3000 ms or on request.
   void ShowTip(const Text& text);
 
-  // The search: SearchPage reads the filters, the sort order and the key
+  // The search (virtual so that tests can watch who asks for one):
+  // SearchPage reads the filters, the sort order and the key
   // from the controls and runs RunSearch, which fetches one page, refills
   // the result lists and starts one thumbnail worker per result.
-  void SearchPage(const Text& page);
+  virtual void SearchPage(const Text& page);
   void RunSearch(const Text& categories, const Text& purity, const Text& atleast, const Text& sorting,
                  const Text& page, const Text& apiKey);
 
   // Starts a detached download worker for one list item; mode 0 saves the
   // picture, mode 1 also makes it the wallpaper.
-  void StartDownloadWorker(int32_t item, int32_t mode);
+  virtual void StartDownloadWorker(int32_t item, int32_t mode);
 
   // Handlers of the wired events. Each first checks that the sender is a
   // control it serves and answers 0 in every case.
