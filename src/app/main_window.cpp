@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "http/winhttp_binding.h"
 #include "kit/images.h"
 #include "kit/lookup.h"
 #include "kit/tip_box.h"
@@ -58,7 +59,10 @@ int32_t ForwardHover(Object& target, SuperbuttonEx& sender, int32_t userData, Ha
 
 }  // namespace
 
-MainWindow::MainWindow() { BindEvents(); }
+MainWindow::MainWindow()
+    : programFolder(ProgramFolder().value_or("")), serviceAddress(Utf8ToUtf16(BZ_SERVICE_ADDRESS)) {
+  BindEvents();
+}
 
 MainWindow::~MainWindow() {
   // First of all: an event raised from here on reaches no handler.

@@ -1,11 +1,25 @@
 #include "window_fixture.h"
 
+#include "http/winhttp_binding.h"
 #include "kit/kernel.h"
 #include "kit/layout_loader.h"
+#include "support/temporary_files.h"
 
 namespace bz::testing {
 
+// Nothing listens on port 1 of the loopback address: a search there fails
+// at once, without the network.
+const char16_t kRefusingServiceAddress[] = u"http://127.0.0.1:1";
+
 kit::Handle BuildMainWindow(MainWindow& window, const ByteBuffer& layout) {
+  // A window whose test gave no place of its own keeps its settings in a
+  // folder of the test process and searches nowhere, so that tests running
+  // side by side share no bz.ini and reach no service.
+  if (window.programFolder == ProgramFolder().value_or("")) {
+    static const test::TemporaryFolder folder;
+    window.programFolder = folder.path().string() + "/";
+  }
+  if (window.serviceAddress == MainWindow().serviceAddress) window.serviceAddress = kRefusingServiceAddress;
   kit::CallInternalFunction_Ex(kit::kSetElementCallback, &MainWindow::ElementEventCallback);
   const auto bindings = window.BindingsInOrder();
   kit::BindingCursor cursor{bindings};

@@ -13,7 +13,11 @@
 
 namespace bz::testing {
 
+extern const char16_t kRefusingServiceAddress[];
+
 // Builds `window` from the program's layout, the way the start routine does.
+// Unless the test chose them, the window's settings folder is a temporary
+// one and its service address refuses connections.
 kit::Handle BuildMainWindow(MainWindow& window, const ByteBuffer& layout = MainWindowLayout());
 
 // The layout name of the control a binding drives ("" when none).

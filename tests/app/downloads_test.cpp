@@ -1,0 +1,201 @@
+// The items' download and set-as-wallpaper buttons against a local service.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_globals.h"
+#include "app/list_item_template.h"
+#include "kit/control_attributes.h"
+#include "kit/format/layout_schema.h"
+#include "kit/icon_list.h"
+#include "kit/kernel.h"
+#include "service_window.h"
+
+namespace bz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LocalService;
+using testing::SearchAnswer;
+using testing::ServiceWindowTest;
+using T = ListItemTemplate;
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DownloadTest : public ServiceWindowTest {
+ protected:
+  void SetUp() override {
+    ServiceWindowTest::SetUp();
+    // The wallpaper goes to a stand-in "feh" that notes its arguments.
+    const fs::path helper = helpers.path() / "feh";
+    std::ofstream(helper) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (helpers.path() / "calls").string() << "'\n";
+    fs::permissions(helper, fs::perms::owner_all);
+    savedPath = std::getenv("PATH");
+    setenv("PATH", (helpers.path().string() + ":" + savedPath).c_str(), 1);
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "SWAYSOCK", "WAYLAND_DISPLAY"}) unsetenv(name);
+    setenv("DISPLAY", ":0", 1);
+
+    service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "first", 3));
+    window = MakeWindow();
+    Build(*window);
+    ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 3; }));
+    SetFolder(Utf8ToUtf16(pictures.path().string() + "/"));
+  }
+  void TearDown() override {
+    window.reset();
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("DISPLAY");
+    ServiceWindowTest::TearDown();
+  }
+
+  void SetFolder(const Text& folder) {
+    kit::SetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText, folder);
+  }
+  void SetPictureUrl(int32_t item, const std::string& url) {
+    kit::ControlSetElemData_Text(window->图标列表框EX_壁纸.handle(), item, T::imageUrlElement, false,
+                                 Utf8ToUtf16(url), 0);
+  }
+  void Click(int32_t item, int32_t element) {
+    window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementClick, item, element);
+  }
+  bool HasBadge(int32_t item) const {
+    return kit::ControlGetElemState(window->图标列表框EX_壁纸.handle(), item, T::downloadedBadgeElement)->visible;
+  }
+  std::string WallpaperCalls() const { return FileBytes(helpers.path() / "calls"); }
+  // Lets a worker that is expected to do nothing visible run its course.
+  static void LetWorkersRun() { kit::PumpEventsFor(std::chrono::milliseconds(400)); }
+  std::vector<std::string> FolderEntries(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  test::TemporaryFolder pictures;
+  test::TemporaryFolder helpers;
+  std::string savedPath;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DownloadTest, ADownloadSavesThePictureByteForByteAndBadgesItsItem) {
+  Click(1, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(1); }));
+  EXPECT_EQ(FileBytes(pictures.path() / "first-1.jpg"), LocalService::PictureBytes("first-1.jpg"));
+  EXPECT_EQ(FolderEntries(pictures.path()), std::vector<std::string>{"first-1.jpg"});
+  EXPECT_FALSE(HasBadge(0));
+  EXPECT_EQ(setAsWallpaper, 0);
+  EXPECT_EQ(WallpaperCalls(), "");
+}
+
+TEST_F(DownloadTest, ASecondClickFindsTheFileAndFetchesNothingWhileTheWallpaperButtonUsesIt) {
+  Click(0, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
+  kit::ControlSetElemData_Imsge(window->图标列表框EX_壁纸.handle(), 0, T::downloadedBadgeElement, false,
+                                kit::ImageHandle::None, 0);
+  Click(0, T::downloadButtonElement);
+  LetWorkersRun();
+  EXPECT_FALSE(HasBadge(0));
+  Click(0, T::wallpaperButtonElement);
+  const fs::path file = pictures.path() / "first-0.jpg";
+  ASSERT_TRUE(PumpUntil([&] { return !WallpaperCalls().empty(); }));
+  EXPECT_EQ(WallpaperCalls(), "--bg-fill\n" + file.string() + "\n");
+  EXPECT_EQ(service.RequestsFor("/full/"), 1u);
+  EXPECT_EQ(setAsWallpaper, 1);
+  EXPECT_FALSE(HasBadge(0));
+}
+
+TEST_F(DownloadTest, TheWallpaperButtonSavesBadgesAndSetsTheWallpaper) {
+  Click(2, T::wallpaperButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(2) && !WallpaperCalls().empty(); }));
+  EXPECT_EQ(WallpaperCalls(), "--bg-fill\n" + (pictures.path() / "first-2.jpg").string() + "\n");
+}
+
+TEST_F(DownloadTest, DownloadAllsRoadMakesAMissingNestedFolder) {
+  const fs::path nested = pictures.path() / "a" / "b";
+  SetFolder(Utf8ToUtf16(nested.string() + "/"));
+  window->StartDownloadWorker(0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
+  EXPECT_EQ(FileBytes(nested / "first-0.jpg"), LocalService::PictureBytes("first-0.jpg"));
+}
+
+TEST_F(DownloadTest, AFolderTypedWithoutItsFinalSlashStillHoldsThePicture) {
+  SetFolder(Utf8ToUtf16(pictures.path().string()));
+  Click(0, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
+  EXPECT_TRUE(fs::exists(pictures.path() / "first-0.jpg"));
+}
+
+TEST_F(DownloadTest, AnItemButtonWithoutAnExistingFolderAsksForOneAndKeepsTheMode) {
+  for (const Text& folder : {Text(), Utf8ToUtf16((pictures.path() / "missing").string() + "/")}) {
+    SetFolder(folder);
+    Click(0, T::wallpaperButtonElement);
+    EXPECT_EQ(setAsWallpaper, 1);
+    Click(0, T::downloadButtonElement);
+    EXPECT_EQ(setAsWallpaper, 0);
+  }
+  ASSERT_EQ(boxes.boxes().size(), 4u);
+  for (const platform::MessageBoxRequest& box : boxes.boxes()) {
+    EXPECT_EQ(box.text, u"请设置下载目录");
+    EXPECT_EQ(box.caption, u"提示！");
+  }
+  LetWorkersRun();
+  EXPECT_EQ(service.RequestsFor("/full/"), 0u);
+}
+
+TEST_F(DownloadTest, OtherElementsAndEventsStartNothing) {
+  for (const int32_t element : {T::thumbnailElement, T::imageUrlElement, T::downloadedBadgeElement})
+    Click(0, element);
+  window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementEnter, 0, T::thumbnailElement);
+  LetWorkersRun();
+  EXPECT_EQ(service.RequestsFor("/full/"), 0u);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(DownloadTest, AFailedTransferLeavesNoFileAndNoBadge) {
+  const std::string urls[] = {service.BaseUrl() + "/full/missing-1.jpg", "http://127.0.0.1:1/full/refused.jpg",
+                              service.BaseUrl() + "/cut/cut-1.jpg"};
+  for (int32_t item = 0; item < 3; ++item) {
+    SetPictureUrl(item, urls[item]);
+    Click(item, T::wallpaperButtonElement);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return service.RequestsFor("/full/missing") + service.RequestsFor("/cut/") == 2; }));
+  LetWorkersRun();
+  EXPECT_TRUE(FolderEntries(pictures.path()).empty());
+  for (int32_t item = 0; item < 3; ++item) EXPECT_FALSE(HasBadge(item)) << item;
+  EXPECT_EQ(WallpaperCalls(), "");
+}
+
+TEST_F(DownloadTest, AGzipEncodedPictureIsSavedDecoded) {
+  SetPictureUrl(0, service.BaseUrl() + "/full/gzip-0.jpg");
+  Click(0, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
+  EXPECT_EQ(FileBytes(pictures.path() / "gzip-0.jpg"), LocalService::PictureBytes("gzip-0.jpg"));
+}
+
+TEST_F(DownloadTest, AUrlWithoutAUsableNameSavesNothing) {
+  const std::string urls[] = {service.BaseUrl() + "/full/..", service.BaseUrl() + "/full/a:b.jpg", "/ / /"};
+  for (int32_t item = 0; item < 3; ++item) {
+    SetPictureUrl(item, urls[item]);
+    Click(item, T::downloadButtonElement);
+  }
+  LetWorkersRun();
+  EXPECT_TRUE(FolderEntries(pictures.path()).empty());
+  EXPECT_EQ(service.RequestsFor("/full/"), 0u);
+}
+
+TEST_F(DownloadTest, AWorkerOfAWindowThatIsGoneSubmitsNothing) {
+  window->StartDownloadWorker(0, 1);
+  window.reset();
+  KitTest::TearDown();
+  LetWorkersRun();
+  // The worker found no window to read its picture from: nothing was saved.
+  EXPECT_TRUE(FolderEntries(pictures.path()).empty());
+}
+
+}  // namespace
+}  // namespace bz

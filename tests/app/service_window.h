@@ -1,0 +1,87 @@
+#pragma once
+// The program's window against a small local service: search answers,
+// thumbnails and pictures that each test chooses, served on 127.0.0.1.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "kit_test_support.h"
+#include "support/temporary_files.h"
+#include "support/test_server.h"
+#include "window_fixture.h"
+
+namespace bz::testing {
+
+// A PNG picture of width x height in one colour.
+std::string PngPicture(int width, int height, uint32_t rgb);
+
+// A search answer of `count` results, told apart by `tag`: result i has the
+// url ".../w/TAG-i", category "general" or "anime", purity "sfw" or
+// "sketchy", resolution "1920xI", path BASE/full/TAG-i.jpg and thumbnail
+// BASE/thumb/TAG-i.png.
+std::string SearchAnswer(const std::string& base, const std::string& tag, int count);
+
+class LocalService {
+ public:
+  LocalService();
+
+  // What the search endpoint answers from now on.
+  void AnswerSearch(int status, std::string body);
+  // Every search request's target (path and query), in order.
+  std::vector<std::string> SearchTargets() const;
+  // How many requests for a path beginning with `prefix` arrived.
+  size_t RequestsFor(const std::string& prefix) const;
+
+  std::string BaseUrl() const { return server_.BaseUrl(); }
+  test::TestServer& server() { return server_; }
+
+  // The bytes /full/NAME answers with: a 404 page for names holding
+  // "missing", gzip-encoded for names holding "gzip". /cut/NAME sends half
+  // of them and ends the connection.
+  static std::string PictureBytes(const std::string& name);
+
+ private:
+  test::TestServer server_;
+  mutable std::mutex mutex_;
+  int searchStatus_ = 200;
+  std::string searchBody_ = "{\"data\":[]}";
+};
+
+class ServiceWindowTest : public KitTest {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // A window whose settings live in settingsFolder and that searches the
+  // local service; built (and so its first search run) by Build.
+  template <class Window = MainWindow>
+  std::unique_ptr<Window> MakeWindow() {
+    auto window = std::make_unique<Window>();
+    window->programFolder = settingsFolder.path().string() + "/";
+    window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
+    return window;
+  }
+  kit::Handle Build(MainWindow& window) { return BuildMainWindow(window); }
+
+  // Handles the UI thread's events until `done` holds or the time is up.
+  static bool PumpUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+  static int32_t ItemCount(const MainWindow& window);
+
+  std::string SettingsPath() const { return settingsFolder.path().string() + "/bz.ini"; }
+  void WriteSettings(const std::string& contents) const;
+  std::string ReadSettings() const;
+
+  LocalService service;
+  test::TemporaryFolder settingsFolder;
+  test::TemporaryFolder keyFolder;  // the per-user protection key lives here
+  RecordedMessageBoxes boxes;
+};
+
+}  // namespace bz::testing
