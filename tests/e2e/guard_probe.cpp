@@ -12,6 +12,9 @@ namespace {
 
 class ThrowingWindow : public bz::MainWindow {
  public:
+  // The probe is about the guard: it searches nothing, so that no message
+  // about an unreachable service stands in the way.
+  void SearchPage(const bz::Text&) override {}
   int32_t OnButtonClick(const bz::kit::ControlEx& sender) override {
     if (&sender == &超级按钮EX_查询) throw std::runtime_error("a handler failed");
     return MainWindow::OnButtonClick(sender);
