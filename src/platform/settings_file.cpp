@@ -322,6 +322,9 @@ bool WriteProfileString(const Text& section, const Text& key, const Text& value,
   const std::string target = WriteTarget(path);
   const ProfileText file = LoadProfile(target);
   if (file.state == ProfileText::State::kUnreadable) return false;
+  // Replacing the file needs only the folder's permission; a file the user
+  // made read-only stays as it is.
+  if (file.state == ProfileText::State::kRead && access(target.c_str(), W_OK) != 0) return false;
   const std::string body = WithValue(file.body, sectionName, keyName, Utf16ToUtf8(value));
   return ReplaceFile(target, Encode(file.encoding, body));
 }

@@ -21,10 +21,10 @@
 // it was, its line endings included. The new file is written beside the old
 // one and renamed over it, so that the old file stays whole until the new one
 // is complete; a symbolic link is written through, not replaced. A file that
-// exists but cannot be read is never written. A write that would not read
-// back as written is refused: a line break in the section, key or value, "]"
-// in the section, "=" in the key, or a key that is empty or begins with
-// "[", ";" or "#".
+// exists but cannot be read, or that the user may not write, is never
+// written. A write that would not read back as written is refused: a line
+// break in the section, key or value, "]" in the section, "=" in the key, or
+// a key that is empty or begins with "[", ";" or "#".
 
 #include <cstddef>
 #include <string>

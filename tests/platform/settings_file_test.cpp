@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,15 @@ TEST_F(SettingsFileTest, APlaceThatCannotBeWrittenChangesNothing) {
   EXPECT_TRUE(fs::is_directory(folderInstead));
   EXPECT_EQ(Read(u"配置", u"APIkey"), u"默认");
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"bz.ini"});
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  const std::string before = "[配置]\nAPIkey=k\n";
+  Store(before);
+  ASSERT_EQ(chmod(Ini().c_str(), 0400), 0);
+  EXPECT_FALSE(Write(u"配置", u"APIkey", u"other"));
+  EXPECT_EQ(Stored(), before);
 }
 
 TEST_F(SettingsFileTest, KeepsTheFilesPermissionsAndLinks) {
