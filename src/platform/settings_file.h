@@ -1,0 +1,47 @@
+#pragma once
+// The settings file: a private-profile INI file of "[section]" headers and
+// "key=value" lines.
+//
+// Reading: section and key names match without regard to ASCII case (other
+// characters, Chinese among them, match exactly) and without their
+// surrounding blanks; the first matching section and, in it, the first
+// matching key count. A value is trimmed of surrounding blanks (spaces and
+// tabs). A missing file, section or key gives the default; a key present
+// with an empty value gives the empty text. Lines whose first non-blank
+// character is ";" or "#" are comments. Whatever is returned is cut to
+// kProfileValueCapacity - 1 characters, one less when the cut would split a
+// surrogate pair.
+//
+// The file is UTF-8, with or without a byte-order mark; a UTF-16LE file with
+// its byte-order mark is read too, and written back as UTF-16LE.
+//
+// Writing replaces the value of the key's line in place (what stands before
+// its "=" is kept), or adds "key=value" after the section's last key, or adds
+// the section at the end of the file. Every other byte of the file stays as
+// it was, its line endings included. The new file is written beside the old
+// one and renamed over it, so that the old file stays whole until the new one
+// is complete; a symbolic link is written through, not replaced. A file that
+// exists but cannot be read, or that the user may not write, is never
+// written. A write that would not read back as written is refused: a line
+// break in the section, key or value, "]" in the section, "=" in the key, or
+// a key that is empty or begins with "[", ";" or "#".
+
+#include <cstddef>
+#include <string>
+
+#include "core/text.h"
+
+namespace bz::platform {
+
+inline constexpr size_t kProfileValueCapacity = 10240;
+
+// True when the system reports anything at all at `path` (file or folder).
+bool FileExists(const std::string& path);
+
+Text ReadProfileString(const Text& section, const Text& key, const Text& defaultValue, const std::string& path);
+
+// False when the value was not written; the file is then as it was and no
+// temporary file is left behind.
+bool WriteProfileString(const Text& section, const Text& key, const Text& value, const std::string& path);
+
+}  // namespace bz::platform
