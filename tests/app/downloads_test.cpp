@@ -36,10 +36,6 @@ class DownloadTest : public ServiceWindowTest {
     const fs::path helper = helpers.path() / "feh";
     std::ofstream(helper) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (helpers.path() / "calls").string() << "'\n";
     fs::permissions(helper, fs::perms::owner_all);
-    savedPath = std::getenv("PATH");
-    setenv("PATH", (helpers.path().string() + ":" + savedPath).c_str(), 1);
-    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "SWAYSOCK", "WAYLAND_DISPLAY"}) unsetenv(name);
-    setenv("DISPLAY", ":0", 1);
 
     service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "first", 3));
     window = MakeWindow();
@@ -49,8 +45,6 @@ class DownloadTest : public ServiceWindowTest {
   }
   void TearDown() override {
     window.reset();
-    setenv("PATH", savedPath.c_str(), 1);
-    unsetenv("DISPLAY");
     ServiceWindowTest::TearDown();
   }
 
@@ -78,7 +72,13 @@ class DownloadTest : public ServiceWindowTest {
 
   test::TemporaryFolder pictures;
   test::TemporaryFolder helpers;
-  std::string savedPath;
+  // No desktop is detected but an X display: the fallback setter runs.
+  test::ScopedEnvironmentVariable path{"PATH", helpers.path().string() + ":" + std::getenv("PATH")};
+  test::ScopedEnvironmentVariable desktop{"XDG_CURRENT_DESKTOP", std::nullopt};
+  test::ScopedEnvironmentVariable session{"DESKTOP_SESSION", std::nullopt};
+  test::ScopedEnvironmentVariable sway{"SWAYSOCK", std::nullopt};
+  test::ScopedEnvironmentVariable wayland{"WAYLAND_DISPLAY", std::nullopt};
+  test::ScopedEnvironmentVariable display{"DISPLAY", ":0"};
   std::unique_ptr<MainWindow> window;
 };
 

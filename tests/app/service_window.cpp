@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -107,13 +106,6 @@ std::string LocalService::PictureBytes(const std::string& name) {
 void ServiceWindowTest::SetUpTestSuite() {
   KitTest::SetUpTestSuite();
   if (!WinHttpApi.IsBound()) BindDllFunctions(loadedLibraries);
-}
-
-void ServiceWindowTest::SetUp() { setenv("XDG_CONFIG_HOME", keyFolder.path().c_str(), 1); }
-
-void ServiceWindowTest::TearDown() {
-  KitTest::TearDown();
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 bool ServiceWindowTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "kit_test_support.h"
+#include "support/environment_variable.h"
 #include "support/temporary_files.h"
 #include "support/test_server.h"
 #include "window_fixture.h"
@@ -55,8 +56,6 @@ class LocalService {
 class ServiceWindowTest : public KitTest {
  protected:
   static void SetUpTestSuite();
-  void SetUp() override;
-  void TearDown() override;
 
   // A window whose settings live in settingsFolder and that searches the
   // local service; built (and so its first search run) by Build.
@@ -81,6 +80,7 @@ class ServiceWindowTest : public KitTest {
   LocalService service;
   test::TemporaryFolder settingsFolder;
   test::TemporaryFolder keyFolder;  // the per-user protection key lives here
+  test::ScopedEnvironmentVariable configHome{"XDG_CONFIG_HOME", keyFolder.path().string()};
   RecordedMessageBoxes boxes;
 };
 

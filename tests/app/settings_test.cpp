@@ -79,7 +79,7 @@ TEST_F(SettingsTest, AValueThatDoesNotUnprotectHereIsTakenAsPlainText) {
   const std::optional<Text> othersKey = ProtectApiKey(u"someone else's");
   ASSERT_TRUE(othersKey);
   const test::TemporaryFolder otherUser;
-  setenv("XDG_CONFIG_HOME", otherUser.path().c_str(), 1);
+  const test::ScopedEnvironmentVariable otherConfigHome("XDG_CONFIG_HOME", otherUser.path().string());
   for (const Text& stored : {*othersKey, Text(u"%%garbage=="), Text(u"QUJD")}) {
     WriteSettings("[配置]\nAPIkey=" + Utf16ToUtf8(stored) + "\n");
     auto window = Started();
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, AKeyThatCannotBeProtectedIsNotWrittenAtAll) {
   WriteSettings("[配置]\nAPIkey=old\n");
   // A key folder that cannot be made: its parent is a file.
   const test::TemporaryFile blocker("");
-  setenv("XDG_CONFIG_HOME", (blocker.path() / "config").c_str(), 1);
+  const test::ScopedEnvironmentVariable unusableConfigHome("XDG_CONFIG_HOME", (blocker.path() / "config").string());
   auto window = Started();
   kit::SetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText, u"new-key");
   kit::SetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText, u"/p/");
