@@ -1,13 +1,21 @@
 # Helpers of the end-to-end checks: a private X display, the program under
-# test in it, and waits that end on what they wait for (or a time limit).
+# test in it, the local fixture service for it to search, and waits that end
+# on what they wait for (or a time limit).
 # Each check sources this file; WORK is its own scratch folder.
 
 WORK=$(mktemp -d)
 PROGRAM_PID=""
 XVFB_PID=""
+FIXTURE_PID=""
+FIXTURE_URL=""
+# The build puts the fixture service beside the program; the tests name it.
+FIXTURE_SERVICE=${FIXTURE_SERVICE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/bin/bz_fixture_service}
+# The HTTP library the program loads from its own folder (src/winhttp).
+WINHTTP_LIBRARY=libwinhttp-bz.so
 
 cleanup() {
   if [ -n "$PROGRAM_PID" ] && kill -0 "$PROGRAM_PID" 2>/dev/null; then kill "$PROGRAM_PID" 2>/dev/null || true; fi
+  if [ -n "$FIXTURE_PID" ]; then kill "$FIXTURE_PID" 2>/dev/null || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
@@ -83,4 +91,31 @@ await_pixel() {
 
 stderr_has() {
   grep -qF -- "$1" "$WORK/stderr"
+}
+
+# Starts the fixture service on a free port, with its request log in
+# $WORK/fixture.log and any further options given, and sets FIXTURE_URL to
+# its address (http://127.0.0.1:PORT). The clean-up stops it.
+start_fixture() {
+  exec {FIXTURE_FD}< <(exec "$FIXTURE_SERVICE" --port 0 --log "$WORK/fixture.log" "$@" 2>"$WORK/fixture.stderr")
+  FIXTURE_PID=$!
+  local line
+  read -r -t 30 -u "$FIXTURE_FD" line || fail "the fixture service did not start: $(cat "$WORK/fixture.stderr")"
+  FIXTURE_URL=${line#listening on }
+}
+
+# Copies the program and the library it loads from beside it into
+# $WORK/app, so that the check has a program folder (and a bz.ini) of its
+# own, and sets PROGRAM to the copy.
+install_program() {
+  mkdir -p "$WORK/app"
+  cp "$1" "$(dirname "$1")/$WINHTTP_LIBRARY" "$WORK/app/" || fail "cannot copy $1 and its library"
+  PROGRAM="$WORK/app/$(basename "$1")"
+}
+
+# Writes $WORK/app/bz.ini (UTF-8) with the given KEY=VALUE lines in the
+# section 配置, e.g. write_settings "服务地址=$FIXTURE_URL".
+write_settings() {
+  mkdir -p "$WORK/app"
+  { printf '[配置]\n'; printf '%s\n' "$@"; } >"$WORK/app/bz.ini"
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The fixture service's command line.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bz::fixture {
+
+struct Options {
+  int port = 0;  // 0: the system picks a free one
+  int pages = 3;
+  int perPage = 24;
+  int delayMs = 0;
+  // When set, a request that sends another key is refused.
+  std::optional<std::string> key;
+  // A request without a key is refused as well.
+  bool requireKey = false;
+  std::optional<std::string> logFile;
+  bool showHelp = false;
+};
+
+struct OptionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program name. Throws OptionError with a message
+// that names the faulty option.
+Options ParseOptions(const std::vector<std::string>& arguments);
+
+extern const char kUsage[];
+
+}  // namespace bz::fixture
