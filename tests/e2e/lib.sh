@@ -4,6 +4,9 @@
 # Each check sources this file; WORK is its own scratch folder.
 
 WORK=$(mktemp -d)
+# The program keeps its protection key under the user's configuration
+# folder: each check has its own.
+export XDG_CONFIG_HOME="$WORK/config"
 PROGRAM_PID=""
 XVFB_PID=""
 FIXTURE_PID=""
