@@ -32,7 +32,6 @@ using kit::SuperbuttonEx;
 using kit::button_attribute::kSelected;
 using kit::edit_attribute::kText;
 using kit::tab_attribute::kPage;
-using testing::FindControl;
 
 // Keeps what the handlers ask of the search and the downloads instead of
 // doing it.
