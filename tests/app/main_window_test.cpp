@@ -9,6 +9,7 @@
 #include "core/stream.h"
 #include "kit/control_attributes.h"
 #include "kit/detail/small_widgets.h"
+#include "kit/folder_picker.h"
 #include "kit/format/layout_record.h"
 #include "kit/icon_list.h"
 #include "kit/images.h"
@@ -91,6 +92,8 @@ TEST_F(MainWindowTest, EveryWiredEventReachesItsHandlerAndNothingElseDoes) {
   // The sixteen buttons, on the page that shows them; download-all lies
   // beyond the page at the window's first width.
   kit::ControlSetWidth(window.选择夹EX_1.handle(), 420);
+  // The browse button's picker is answered at once, as if cancelled.
+  const kit::FolderPicker dialog = kit::SetFolderPicker([](const Text&) { return Text(); });
   for (size_t i = 0; i < MainWindow::kControlCount; ++i) {
     const std::string name = kMemberNames[i];
     if (name.find("超级按钮") != 0 || name == "超级按钮EX_关闭" || name == "超级按钮EX_最小化") continue;
@@ -108,6 +111,7 @@ TEST_F(MainWindowTest, EveryWiredEventReachesItsHandlerAndNothingElseDoes) {
     expected.push_back("OnButtonHover(" + name + ", 0, 1, 669, 0, 0, 0, 0)");
   }
   kit::SetAttribute_SelectthefolderEx(window.选择夹EX_1.handle(), 8, 0);
+  kit::SetFolderPicker(dialog);
 
   // The sort box: entries and a selection from code raise nothing; the
   // user's change does.

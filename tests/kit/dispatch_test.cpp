@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "kit/folder_picker.h"
 #include "kit/kernel.h"
 #include "kit/layout_loader.h"
 #include "kit/lookup.h"
@@ -70,16 +71,24 @@ TEST_F(Dispatch, AHandlersExceptionEndsTheLoopAndComesOutOfItWithoutADestroyMess
 TEST_F(Dispatch, AnExceptionInsideANestedLoopEndsEveryLoop) {
   window_.Get<SuperbuttonEx>("button").ClickEvent.Store(&Throw, recorder_.cell);
   bool nestedReturned = false;
+  int pickerCalls = 0;
+  const FolderPicker previous = SetFolderPicker([&](const Text&) {
+    ++pickerCalls;
+    return Text(u"/tmp");
+  });
   QTimer::singleShot(0, [&] {
     QTimer::singleShot(0, [] { QTest::mouseClick(FindControl("button"), Qt::LeftButton); });
     PumpEventsFor(std::chrono::hours(1));
     nestedReturned = true;
-    // Later loops and boxes return at once until the exception is out.
+    // Later loops, boxes and pickers return at once until the exception is out.
     PumpEventsFor(std::chrono::hours(1));
     EXPECT_EQ(PresentMessageBox(u"not shown", u"c", 0), 0);
+    EXPECT_EQ(PickFolder(u"not shown"), u"");
   });
   EXPECT_THROW(RunWindowLoop(window_.box()), Failure);
+  SetFolderPicker(previous);
   EXPECT_TRUE(nestedReturned);
+  EXPECT_EQ(pickerCalls, 0);
 }
 
 TEST_F(Dispatch, AWorkersTaskThatThrowsReleasesTheWorkerAndEndsTheLoop) {
