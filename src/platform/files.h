@@ -1,0 +1,34 @@
+#pragma once
+// The download worker's file operations. Paths are program texts with "/"
+// between their pieces, handed to the system as UTF-8. A text holding a NUL
+// character names nothing: every operation answers false for it.
+
+#include <cstdint>
+#include <span>
+
+#include "core/text.h"
+
+namespace bz::platform {
+
+// Whether a file or a folder of that name exists. One trailing "/" of a
+// text longer than "/" is ignored, so "pictures/" also finds a file named
+// "pictures". The empty text: false.
+bool PathExists(const Text& path);
+
+// Creates the folder and every missing folder above it, with the mode
+// 0777 less the umask, under the trailing "/" rule of PathExists. True when
+// it exists afterwards, also when a file of that name is in the way; false
+// for the empty text and when the system refuses (no access, a file in the
+// place of a folder above it, a read-only disk).
+bool CreateFolderTree(const Text& path);
+
+// Writes `bytes` to the file at `path`, replacing a file of that name. The
+// bytes go to a hidden file in the same folder first, which gets the name
+// only once every byte is written and on the disk; on any failure (no
+// access, a full disk, a name the system refuses) that file is removed, so
+// the path never names a partly written file, and a file that was there
+// before is left as it was. Zero bytes make an empty file. The new file's
+// mode is 0666 less the umask. The empty path: false.
+bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path);
+
+}  // namespace bz::platform
