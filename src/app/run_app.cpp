@@ -43,14 +43,15 @@ void UseKitMessageBoxes() {
   });
 }
 
-int RunApplication() {
+int RunApplication(const std::function<void(WallpaperApp&)>& prepare) {
   // libcurl's global state was set up during static initialisation.
   if (!CurlGlobalReady()) return -1;
   // A failed allocation ends the process at once, without a message.
   std::set_new_handler([] { std::_Exit(-1); });
   UseKitMessageBoxes();
 
-  WallpaperApp::CreateInstance();
+  WallpaperApp& application = WallpaperApp::CreateInstance();
+  if (prepare) prepare(application);
   RunApp();
   // Start answered 0 and the kit's window is no framework window: the start
   // reports failure and the framework goes straight to its exit.

@@ -27,8 +27,12 @@ void UseKitMessageBoxes();
 // debugger is attached.
 int32_t RunApp();
 
+class WallpaperApp;
+
 // The framework: creates the application object and runs RunApp, then
 // takes everything down in order. Answers the process's exit code.
-int RunApplication();
+// `prepare` sees the application object before it starts (tests give its
+// window a settings folder and a service of their own).
+int RunApplication(const std::function<void(WallpaperApp&)>& prepare = {});
 
 }  // namespace bz

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/app_globals.h"
 #include "app/run_app.h"
 #include "app/wallpaper_app.h"
 #include "platform/message_box.h"
+#include "support/temporary_files.h"
+#include "support/test_server.h"
 #include "window_fixture.h"
 
 namespace bz {
@@ -64,6 +67,14 @@ TEST_F(RunAppTest, AnExceptionThrownByAHandlerInsideTheLoopReachesTheGuard) {
   EXPECT_EXIT(
       {
         testing::UseOffscreenKit();
+        // The window's first search finds an empty page, and its settings
+        // go to a folder of the test's.
+        test::TestServer service;
+        service.server().Get("/api/v1/search", [](const httplib::Request&, httplib::Response& response) {
+          response.set_content("{\"data\":[]}", "application/json");
+        });
+        service.Start();
+        const test::TemporaryFolder folder;
         QTimer::singleShot(0, [] { QTest::mouseClick(FindControl("超级按钮EX_查询"), Qt::LeftButton); });
         RunGuarded(true, [] {
           ThrowingWindow window;
@@ -78,6 +89,14 @@ TEST_F(RunAppTest, ClosingTheWindowEndsTheProgramWithZeroAndShowsNoBox) {
   EXPECT_EXIT(
       {
         testing::UseOffscreenKit();
+        // The window's first search finds an empty page, and its settings
+        // go to a folder of the test's.
+        test::TestServer service;
+        service.server().Get("/api/v1/search", [](const httplib::Request&, httplib::Response& response) {
+          response.set_content("{\"data\":[]}", "application/json");
+        });
+        service.Start();
+        const test::TemporaryFolder folder;
         QTimer::singleShot(0, [] {
           // The application object exists while its window runs.
           if (appInstance == nullptr || appInstance->mainWindow.Exui主窗口.handle() == 0) std::_Exit(3);
@@ -85,7 +104,13 @@ TEST_F(RunAppTest, ClosingTheWindowEndsTheProgramWithZeroAndShowsNoBox) {
           platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) -> int32_t { std::_Exit(5); });
           QTest::mouseClick(FindControl("超级按钮EX_关闭"), Qt::LeftButton);
         });
-        const int code = RunApplication();
+        const int code = RunApplication([&](WallpaperApp& application) {
+          application.mainWindow.programFolder = folder.path().string() + "/";
+          application.mainWindow.serviceAddress = Utf8ToUtf16(service.BaseUrl());
+        });
+        const bool saved = std::filesystem::exists(folder.path() / "bz.ini");
+        std::filesystem::remove_all(folder.path());  // std::exit skips the folder's own clean-up
+        if (!saved) std::_Exit(6);
         std::exit(appInstance == nullptr ? code : 4);
       },
       ::testing::ExitedWithCode(0), "");
