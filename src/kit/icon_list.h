@@ -47,7 +47,8 @@ bool ControlSetElemAttribute_Progressbar(Handle list, int32_t element, ElementCa
 
 // Each replaces all of an element's data at once. A picture is an image
 // handle (the list only shows it: it stays the caller's to release) or the
-// bytes of a picture the list decodes and keeps. False for an item or
+// bytes of a picture the list decodes and keeps (as LoadImageEx decodes:
+// no picture, or one too large, shows nothing). False for an item or
 // element that does not exist.
 bool ControlSetElemData_Imsge(Handle list, int32_t item, int32_t element, bool visible, ImageHandle image,
                               int32_t value);
