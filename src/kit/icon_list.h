@@ -26,6 +26,12 @@ struct ElementRect {
 };
 
 // Index -1 appends. Answers the new item's index, -1 on failure.
+//
+// An append moves no item: the pointer stays over what it is over, and a
+// press under way still clicks. An insert or a removal that moves or
+// removes the item under the pointer first raises the element leave and
+// the item leave for it (with the index it still has), and forgets a press
+// on an item that moves or goes.
 int32_t InsertItem_IcoListboxEx(Handle list, int32_t index);
 // Index -1 removes every item.
 bool DeleteItem_IcoListboxEx(Handle list, int32_t index);
