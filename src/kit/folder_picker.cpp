@@ -31,7 +31,7 @@ Text ChosenFolder(const QFileDialog& dialog) {
 Text PickFolder(const Text& title) {
   // While the kit ends its loops after a handler's exception nobody is left
   // to answer, not even a stand-in.
-  if (const detail::Kernel* kernel = detail::Kernel::Get(); kernel && kernel->unwinding()) return {};
+  if (const detail::Kernel* loaded = detail::Kernel::Get(); loaded && loaded->unwinding()) return {};
   if (const FolderPicker picker = InstalledPicker()) return picker(title);
   if (!LoadKernel()) return {};
   detail::Kernel* kernel = detail::Kernel::Get();
@@ -42,7 +42,6 @@ Text PickFolder(const Text& title) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setWindowModality(Qt::ApplicationModal);
   // Run as one of the kit's loops, so that an exception thrown by a task or
   // handler while the dialog is open ends it too.

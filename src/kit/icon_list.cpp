@@ -83,9 +83,7 @@ bool ControlSetElemData_Imsge(Handle list, int32_t item, int32_t element, bool v
 
 bool ControlSetElemData_Imsge(Handle list, int32_t item, int32_t element, bool visible,
                               std::span<const uint8_t> picture, int32_t value) {
-  QImage decoded;
-  if (!picture.empty()) decoded.loadFromData(picture.data(), static_cast<int>(picture.size()));
-  return SetData(list, item, element, {visible, {}, value, ImageHandle::None, std::move(decoded)});
+  return SetData(list, item, element, {visible, {}, value, ImageHandle::None, detail::ImageFrom(picture)});
 }
 
 bool ControlSetElemData_Text(Handle list, int32_t item, int32_t element, bool visible, const Text& text,

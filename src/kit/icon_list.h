@@ -26,6 +26,12 @@ struct ElementRect {
 };
 
 // Index -1 appends. Answers the new item's index, -1 on failure.
+//
+// An append moves no item: the pointer stays over what it is over, and a
+// press under way still clicks. An insert or a removal that moves or
+// removes the item under the pointer first raises the element leave and
+// the item leave for it (with the index it still has), and forgets a press
+// on an item that moves or goes.
 int32_t InsertItem_IcoListboxEx(Handle list, int32_t index);
 // Index -1 removes every item.
 bool DeleteItem_IcoListboxEx(Handle list, int32_t index);
@@ -47,7 +53,8 @@ bool ControlSetElemAttribute_Progressbar(Handle list, int32_t element, ElementCa
 
 // Each replaces all of an element's data at once. A picture is an image
 // handle (the list only shows it: it stays the caller's to release) or the
-// bytes of a picture the list decodes and keeps. False for an item or
+// bytes of a picture the list decodes and keeps (as LoadImageEx decodes:
+// no picture, or one too large, shows nothing). False for an item or
 // element that does not exist.
 bool ControlSetElemData_Imsge(Handle list, int32_t item, int32_t element, bool visible, ImageHandle image,
                               int32_t value);

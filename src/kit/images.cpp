@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "kit/detail/kernel_state.h"
+#include "kit/detail/qt_convert.h"
 
 namespace bz::kit {
 namespace {
@@ -20,9 +21,7 @@ QImage Cover(const QImage& image, int32_t width, int32_t height) {
 ImageHandle LoadImageEx(std::span<const uint8_t> bytes, int32_t width, int32_t height) {
   detail::Kernel* kernel = detail::Kernel::Get();
   if (kernel == nullptr) return ImageHandle::None;
-  QImage image;
-  if (!bytes.empty()) image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
-  return kernel->AddImage(Cover(image, width, height));
+  return kernel->AddImage(Cover(detail::ImageFrom(bytes), width, height));
 }
 
 bool DestroyImageEx(ImageHandle image) {

@@ -115,6 +115,27 @@ TEST_F(Controls, ButtonsRaiseClickAndHoverWithTheirValues) {
                                                  {"hover", &binding, {handle, 669, 0, 0, 0, 0}}}));
 }
 
+TEST_F(Controls, AQuickDoubleClickOnAButtonIsTwoClicks) {
+  Recorder recorder;
+  auto& binding = window_.Get<SuperbuttonEx>("超级按钮EX_下一页");
+  recorder.Watch(binding.ClickEvent, "click");
+  testing::DoubleClick(FindControl("超级按钮EX_下一页"), QPoint(5, 5));
+  const auto handle = static_cast<intptr_t>(Of("超级按钮EX_下一页"));
+  EXPECT_EQ(recorder.events, (std::vector<Event>{{"click", &binding, {handle, 660, 0, 0, 0, 0}},
+                                                 {"click", &binding, {handle, 660, 0, 0, 0, 0}}}));
+}
+
+TEST_F(Controls, ADoubleClickOnTheTitleBarMaximisesAndRestoresTheWindow) {
+  QWidget* body = FindControl<detail::BodyWidget>("窗口EX_1");
+  ASSERT_NE(body, nullptr);
+  QWidget* window = body->window();
+  window->show();
+  testing::DoubleClick(body, QPoint(100, 10));
+  EXPECT_TRUE(window->isMaximized());
+  testing::DoubleClick(body, QPoint(100, 10));
+  EXPECT_FALSE(window->isMaximized());
+}
+
 TEST_F(Controls, WindowBoxSizeLocationAndControlGeometry) {
   const Handle box = window_.box();
   EXPECT_EQ(GetWidth_WindowBoxEx(box), 328);

@@ -1,8 +1,12 @@
 // The icon list box: items, element definitions and data, hover and element
 // events, scrolling.
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +39,27 @@ struct ElementCall {
   std::array<int32_t, 8> values;
 };
 std::vector<ElementCall> elementCalls;
+// Element and item events together, in the order they came.
+std::vector<std::string> pointerLog;
+
+std::string ElementEventName(int32_t code) {
+  switch (code) {
+    case kElementClick: return "click";
+    case kElementEnter: return "element enter";
+    case kElementLeave: return "element leave";
+    default: return "element " + std::to_string(code);
+  }
+}
 
 int32_t RecordElement(Handle list, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
                       int32_t h) {
   elementCalls.push_back({list, {a, b, c, d, e, f, g, h}});
+  pointerLog.push_back(ElementEventName(a) + " " + std::to_string(c) + "/" + std::to_string(e));
+  return 0;
+}
+
+int32_t RecordItem(Object&, IcoListboxEx&, int32_t, Handle, int32_t code, int32_t item, int32_t, int32_t, int32_t) {
+  pointerLog.push_back((code == kItemEnterEvent ? "item enter " : "item leave ") + std::to_string(item));
   return 0;
 }
 
@@ -46,6 +67,7 @@ class IconList : public testing::KitTest {
  protected:
   void SetUp() override {
     elementCalls.clear();
+    pointerLog.clear();
     list_ = window_.HandleOf("list");
     widget_ = FindControl<detail::IconListWidget>("list");
     ASSERT_NE(widget_, nullptr);
@@ -57,11 +79,35 @@ class IconList : public testing::KitTest {
   }
   // A point inside item `item` at (x, y) of the item, in viewport terms.
   QPoint At(int32_t item, int x, int y) const { return widget_->ItemRect(item).topLeft() + QPoint(x, y); }
-  void MoveTo(QPoint point) { QTest::mouseMove(widget_->viewport(), point); }
+  // Straight to the list, whatever the cursor did before.
+  void MoveTo(QPoint point) {
+    QWidget* viewport = widget_->viewport();
+    QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(viewport, &move);
+  }
+  void LeaveList() {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget_->viewport(), &leave);
+  }
+  void LogItemEvents() {
+    auto& binding = window_.Get<IcoListboxEx>("list");
+    binding.ItemEnterEvent.Store(&RecordItem, recorder_.cell);
+    binding.ItemLeaveEvent.Store(&RecordItem, recorder_.cell);
+  }
+  // `count` items with their buttons showing.
+  void AddItemsWithButtons(int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+      ControlSetElemData_Button(list_, InsertItem_IcoListboxEx(list_, -1), 2, true, u"", 0);
+  }
+  int ClickCount() const {
+    return static_cast<int>(std::count_if(elementCalls.begin(), elementCalls.end(),
+                                          [](const ElementCall& call) { return call.values[0] == kElementClick; }));
+  }
 
   TestWindow window_{WindowLayoutWith(kList)};
   Handle list_ = 0;
   detail::IconListWidget* widget_ = nullptr;
+  Recorder recorder_;
 };
 
 TEST_F(IconList, ItemsAreAppendedInsertedAndRemoved) {
@@ -134,8 +180,7 @@ TEST_F(IconList, ThePointerRaisesItemEnterAndLeaveWithTheItemsIndex) {
   MoveTo(At(1, 50, 50));
   MoveTo(At(0, 50, 205));  // the gap between items
   MoveTo(At(2, 10, 10));
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(widget_->viewport(), &leave);
+  LeaveList();
   EXPECT_EQ(recorder.events, (std::vector<Event>{{"enter", &binding, {h, 658, 0, 0, 0, 0}},
                                                  {"leave", &binding, {h, 659, 0, 0, 0, 0}},
                                                  {"enter", &binding, {h, 658, 1, 0, 0, 0}},
@@ -188,6 +233,78 @@ TEST_F(IconList, APressReleasedOverAnotherElementIsNoClick) {
   QTest::mousePress(widget_->viewport(), Qt::LeftButton, {}, At(item, 260, 160));
   QTest::mouseRelease(widget_->viewport(), Qt::LeftButton, {}, At(item, 20, 20));
   for (const ElementCall& call : elementCalls) EXPECT_NE(call.values[0], 0x10000);
+}
+
+struct ItemChange {
+  const char* name;
+  bool insert;    // else a removal
+  int32_t index;  // -1: append, or remove every item
+  bool movesTheHoveredItem;
+};
+
+void PrintTo(const ItemChange& change, std::ostream* out) { *out << change.name; }
+
+class IconListChange : public IconList, public ::testing::WithParamInterface<ItemChange> {
+ protected:
+  void Apply(const ItemChange& change) {
+    if (change.insert)
+      InsertItem_IcoListboxEx(list_, change.index);
+    else
+      DeleteItem_IcoListboxEx(list_, change.index);
+  }
+};
+
+// Thumbnails are appended while the pointer rests on an item: an append or a
+// change behind the hovered item leaves the pointer where it is; a change
+// that moves or removes that item makes the pointer leave it at once, and
+// only once.
+TEST_P(IconListChange, ThePointerLeavesTheHoveredItemOnlyWhenItMovesOrGoes) {
+  const ItemChange& change = GetParam();
+  AddItemsWithButtons(3);
+  LogItemEvents();
+  MoveTo(At(1, 260, 160));
+  ASSERT_EQ(pointerLog, (std::vector<std::string>{"item enter 1", "element enter 1/2"}));
+  pointerLog.clear();
+  const std::vector<std::string> leaving{"element leave 1/2", "item leave 1"};
+
+  Apply(change);
+  EXPECT_EQ(pointerLog, change.movesTheHoveredItem ? leaving : std::vector<std::string>{});
+  LeaveList();
+  EXPECT_EQ(pointerLog, leaving);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, IconListChange,
+                         ::testing::Values(ItemChange{"Append", true, -1, false},
+                                           ItemChange{"InsertBehind", true, 2, false},
+                                           ItemChange{"InsertAtTheHoveredItem", true, 1, true},
+                                           ItemChange{"InsertAtTheStart", true, 0, true},
+                                           ItemChange{"RemoveBehind", false, 2, false},
+                                           ItemChange{"RemoveTheHoveredItem", false, 1, true},
+                                           ItemChange{"RemoveBefore", false, 0, true},
+                                           ItemChange{"RemoveAll", false, -1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The download button is pressed while an item is appended: the release
+// still clicks, once. A press on an item that moved is forgotten, even when
+// the release falls on another item's button.
+TEST_P(IconListChange, APressUnderWayOutlivesOnlyChangesThatLeaveItsItemInPlace) {
+  const ItemChange& change = GetParam();
+  AddItemsWithButtons(3);
+  const QPoint button = At(1, 260, 160);
+  QTest::mousePress(widget_->viewport(), Qt::LeftButton, {}, button);
+  Apply(change);
+  // Whatever now lies under the pointer shows its button.
+  for (int32_t item = 0; item < GetItemCount_IcoListboxEx(list_); ++item)
+    ControlSetElemData_Button(list_, item, 2, true, u"", 0);
+  QTest::mouseRelease(widget_->viewport(), Qt::LeftButton, {}, button);
+  EXPECT_EQ(ClickCount(), change.movesTheHoveredItem ? 0 : 1);
+}
+
+TEST_F(IconList, AQuickDoubleClickOnAnElementIsTwoClicks) {
+  AddItemsWithButtons(1);
+  testing::DoubleClick(widget_->viewport(), At(0, 262, 162));
+  EXPECT_EQ(ClickCount(), 2);
+  EXPECT_EQ(pointerLog.back(), "click 0/2");
 }
 
 }  // namespace

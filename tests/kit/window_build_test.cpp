@@ -100,6 +100,7 @@ TEST_F(WindowBuild, TheCreateMessageComesOnceWhenEveryControlIsBoundAndShown) {
     bool shown = false;
   };
   static Seen seen;
+  seen = {};
   static std::vector<ControlEx*> order;
   Recorder watcher;
   const OwnerRef cell = watcher.cell;

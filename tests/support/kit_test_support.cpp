@@ -1,5 +1,7 @@
 #include "kit_test_support.h"
 
+#include <QTest>
+
 #include "kit/kernel.h"
 #include "kit/program_resources.h"
 #include "kit/tip_box.h"
@@ -18,6 +20,13 @@ void KitTest::TearDown() {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (const kit::Handle box = kit::HandleOf(top)) kit::Destroy_WindowBoxEx(box);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DoubleClick(QWidget* widget, QPoint pos) {
+  QTest::mousePress(widget, Qt::LeftButton, {}, pos);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
 ByteBuffer MainWindowLayout() { return kit::LoadResourceData(500); }

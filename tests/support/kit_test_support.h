@@ -35,6 +35,11 @@ W* FindControl(const QString& name) {
   return nullptr;
 }
 
+// A quick double click at `pos` of `widget` as the toolkit hands it to
+// widgets: press, release, double click (in place of the second press),
+// release.
+void DoubleClick(QWidget* widget, QPoint pos);
+
 // The program's window layout, as compiled into the executable.
 ByteBuffer MainWindowLayout();
 

@@ -19,7 +19,10 @@ bool CommonEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
       RaiseControlEvent(control, kHoverEvent, 0);
       break;
+    // The second press of a quick double click comes as a double click: two
+    // clicks are two clicks, however quick.
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) pressed_ = watched;
       break;
     case QEvent::MouseButtonRelease: {

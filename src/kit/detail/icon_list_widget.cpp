@@ -34,33 +34,37 @@ IconListWidget::IconListWidget(const ListLook& look, QWidget* parent) : QAbstrac
 }
 
 int32_t IconListWidget::InsertItem(int32_t index) {
+  // An append moves nothing: the pointer keeps what it is over, and a press
+  // under way still ends in a click.
+  if (index >= 0 && index < ItemCount()) LeaveItemsFrom(index);
+  // After the leave handlers, which may have changed the items.
   const int32_t count = ItemCount();
   if (index < 0 || index > count) index = count;
   items_.insert(items_.begin() + index, std::vector<ElementData>(definitions_.size()));
-  ResetPointer();
   UpdateScrollRange();
   viewport()->update();
   return index;
 }
 
 bool IconListWidget::DeleteItem(int32_t index) {
+  if (index != -1 && (index < 0 || index >= ItemCount())) return false;
+  LeaveItemsFrom(std::max(index, 0));
   if (index == -1) {
     items_.clear();
-  } else if (index >= 0 && index < ItemCount()) {
+  } else if (index < ItemCount()) {
     items_.erase(items_.begin() + index);
   } else {
     return false;
   }
-  ResetPointer();
   UpdateScrollRange();
   viewport()->update();
   return true;
 }
 
 void IconListWidget::SetElementCount(int32_t count) {
+  LeaveItemsFrom(0);
   definitions_.assign(static_cast<size_t>(std::max(0, count)), ElementDefinition{});
   for (auto& item : items_) item.resize(definitions_.size());
-  ResetPointer();
   viewport()->update();
 }
 
@@ -133,10 +137,20 @@ void IconListWidget::UpdateScrollRange() {
   verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
 }
 
-void IconListWidget::ResetPointer() {
-  // The items moved under the pointer: what it pointed at is gone, and the
-  // next movement finds what it points at now.
-  hoverItem_ = hoverElement_ = pressItem_ = pressElement_ = -1;
+void IconListWidget::LeaveHoveredItem() {
+  const int32_t item = hoverItem_, element = hoverElement_;
+  hoverItem_ = hoverElement_ = -1;
+  if (item < 0) return;
+  viewport()->update();
+  if (element >= 0 && Exists(item, element)) ReportElement(kElementLeave, item, element, {});
+  RaiseControlEvent(HandleOf(this), kItemLeaveEvent, item);
+}
+
+void IconListWidget::LeaveItemsFrom(int32_t first) {
+  // The pointer is no longer over what it pointed at; the next movement
+  // finds what it points at now.
+  if (pressItem_ >= first) pressItem_ = pressElement_ = -1;
+  if (hoverItem_ >= first) LeaveHoveredItem();
 }
 
 void IconListWidget::ReportElement(int32_t code, int32_t item, int32_t element, QPoint itemPoint) {
@@ -151,14 +165,10 @@ void IconListWidget::ReportElement(int32_t code, int32_t item, int32_t element, 
 }
 
 void IconListWidget::TrackPointer(std::optional<QPoint> point) {
-  if (point) lastPoint_ = *point;
   const Handle list = HandleOf(this);
   const int32_t item = point ? ItemAt(*point) : -1;
   if (item != hoverItem_) {
-    const int32_t oldItem = hoverItem_, oldElement = hoverElement_;
-    hoverItem_ = hoverElement_ = -1;
-    if (oldElement >= 0 && Exists(oldItem, oldElement)) ReportElement(kElementLeave, oldItem, oldElement, {});
-    if (oldItem >= 0) RaiseControlEvent(list, kItemLeaveEvent, oldItem);
+    LeaveHoveredItem();
     if (item >= 0 && item < ItemCount()) {
       hoverItem_ = item;
       RaiseControlEvent(list, kItemEnterEvent, item);
@@ -195,6 +205,10 @@ void IconListWidget::mousePressEvent(QMouseEvent* event) {
   }
   QAbstractScrollArea::mousePressEvent(event);
 }
+
+// The second press of a quick double click comes as a double click; it is
+// a press all the same, so that two quick clicks are two clicks.
+void IconListWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void IconListWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {

@@ -64,6 +64,7 @@ class IconListWidget : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -73,7 +74,11 @@ class IconListWidget : public QAbstractScrollArea {
   int32_t ElementAt(int32_t item, QPoint itemPoint) const;
   bool Exists(int32_t item, int32_t element) const;
   void UpdateScrollRange();
-  void ResetPointer();
+  // Element leave, then item leave, for the item under the pointer.
+  void LeaveHoveredItem();
+  // Before the items from `first` on move or go: the pointer leaves the one
+  // it is over and a press on one of them is forgotten.
+  void LeaveItemsFrom(int32_t first);
   // Raises the leave and enter events that a pointer at `point` (or outside
   // the list) implies, one step at a time, since handlers change the items.
   void TrackPointer(std::optional<QPoint> point);
@@ -87,7 +92,6 @@ class IconListWidget : public QAbstractScrollArea {
   int32_t hoverElement_ = -1;
   int32_t pressItem_ = -1;
   int32_t pressElement_ = -1;
-  QPoint lastPoint_;
 };
 
 }  // namespace bz::kit::detail

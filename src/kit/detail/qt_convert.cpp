@@ -1,5 +1,9 @@
 #include "kit/detail/qt_convert.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include "kit/format/font_descriptor.h"
 #include "kit/format/layout_record.h"
 
@@ -15,11 +19,21 @@ QFont FontFrom(std::span<const uint8_t> descriptor, const QFont& fallback) {
   return font;
 }
 
-QPixmap PixmapFrom(std::span<const uint8_t> bytes) {
-  QPixmap pixmap;
-  if (!bytes.empty()) pixmap.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
-  return pixmap;
+QImage ImageFrom(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  // The header's size, read before the decoder allocates the picture.
+  if (const QSize size = reader.size();
+      size.isValid() && static_cast<int64_t>(size.width()) * size.height() > kLargestPicturePixels)
+    return {};
+  return reader.read();
 }
+
+QPixmap PixmapFrom(std::span<const uint8_t> bytes) { return QPixmap::fromImage(ImageFrom(bytes)); }
 
 std::vector<QPixmap> SkinFrom(std::span<const uint8_t> skin) {
   std::vector<QPixmap> pictures;

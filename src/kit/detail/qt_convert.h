@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -24,7 +25,17 @@ inline QColor Colour(uint32_t argb) { return QColor::fromRgba(static_cast<QRgb>(
 // The font a font record describes (its size in pixels), or `fallback` for
 // bytes that hold none.
 QFont FontFrom(std::span<const uint8_t> descriptor, const QFont& fallback);
-// An empty pixmap for bytes that are no picture.
+// 64 megapixels: more than any wallpaper (8K is 33), far less than the
+// gigabytes that a few kilobytes of compressed picture can declare.
+inline constexpr int64_t kLargestPicturePixels = 8192LL * 8192;
+// Every picture the kit decodes from bytes comes through here. An empty
+// image for bytes that are no picture, and for a picture whose header
+// declares more than kLargestPicturePixels, refused before the decoder
+// allocates anything. (A format that cannot tell its size before decoding
+// would be left to the toolkit's own allocation limit; every format the
+// toolkit reads here tells it.)
+QImage ImageFrom(std::span<const uint8_t> bytes);
+// The same, as a pixmap.
 QPixmap PixmapFrom(std::span<const uint8_t> bytes);
 // The pictures of a skin container, in order.
 std::vector<QPixmap> SkinFrom(std::span<const uint8_t> skin);
