@@ -12,6 +12,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/file_descriptor.h"
+
 extern char** environ;
 
 namespace bz::platform {
@@ -19,29 +21,14 @@ namespace {
 
 constexpr std::chrono::seconds kTimeLimit{10};
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { Reset(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_;
-};
-
-// A started program that is killed and reaped when it was not waited for.
+// A started program, the first of its own process group, that is killed
+// with every process it started in that group when it was not waited for.
 class Child {
  public:
   explicit Child(pid_t pid) : pid_(pid) {}
   ~Child() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     Wait();
   }
   Child(const Child&) = delete;
@@ -79,7 +66,9 @@ struct SpawnAttributes {
 
 // posix_spawnp rather than fork: the caller is one thread of many, and
 // nothing but exec runs in the new process. Signals start with their
-// default actions and unblocked, whatever this process did with them.
+// default actions and unblocked, whatever this process did with them; the
+// program leads a process group of its own, so that a hung one can be
+// killed together with what it started.
 pid_t Spawn(const std::vector<std::string>& arguments, int outputFd) {
   SpawnActions actions;
   SpawnAttributes attributes;
@@ -91,7 +80,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, int outputFd) {
       posix_spawn_file_actions_adddup2(&actions.value, outputFd, STDOUT_FILENO) != 0 ||
       posix_spawnattr_setsigdefault(&attributes.value, &every) != 0 ||
       posix_spawnattr_setsigmask(&attributes.value, &none) != 0 ||
-      posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) != 0)
+      posix_spawnattr_setpgroup(&attributes.value, 0) != 0 ||
+      posix_spawnattr_setflags(&attributes.value,
+                               POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) != 0)
     return -1;
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -124,7 +115,7 @@ std::optional<std::string> RunHelperProgram(const std::vector<std::string>& argu
   const FileDescriptor output(ends[0]);
   FileDescriptor childOutput(ends[1]);
   const pid_t pid = Spawn(arguments, childOutput.get());
-  childOutput.Reset();
+  childOutput.Close();
   if (pid < 0) return std::nullopt;
   Child child(pid);
   // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.

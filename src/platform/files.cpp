@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_descriptor.h"
+
 namespace bz::platform {
 namespace {
 
@@ -43,29 +45,12 @@ std::string_view CutUtf8(std::string_view text, size_t limit) {
   return text.substr(0, end);
 }
 
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int fd() const { return fd_; }
-  // Closes the file and answers whether the system took every byte (some
-  // file systems report write errors only here).
-  bool Close() { return close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
-// A new file of its own, named ".<name>.part-<random>" in `folder`, made
-// with open's mode so that the umask and a folder's default ACL apply.
+// A new file of its own, named ".<name>.part-<random>" in `folder` (the
+// empty text for the root), made with open's mode so that the umask and a
+// folder's default ACL apply.
 struct PartFile {
   std::string path;
-  int fd = -1;
+  FileDescriptor file;
 };
 
 std::optional<PartFile> CreatePartFile(const std::string& folder, std::string_view name) {
@@ -81,7 +66,7 @@ std::optional<PartFile> CreatePartFile(const std::string& folder, std::string_vi
     std::string path = stem;
     for (const unsigned char byte : random) path += kLetters[byte % kLetters.size()];
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return PartFile{std::move(path), fd};
+    if (fd >= 0) return PartFile{std::move(path), FileDescriptor(fd)};
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
@@ -90,8 +75,8 @@ std::optional<PartFile> CreatePartFile(const std::string& folder, std::string_vi
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR) continue;
       return false;
     }
     bytes = bytes.subspan(static_cast<size_t>(written));
@@ -116,16 +101,16 @@ bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path) {
   if (path.empty() || path.find(u'\0') != Text::npos) return false;
   const std::string target = Utf16ToUtf8(path);
   const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
   const std::string_view name = slash == std::string::npos ? target : std::string_view(target).substr(slash + 1);
   if (name.empty()) return false;
 
-  const std::optional<PartFile> part = CreatePartFile(folder, name);
+  std::optional<PartFile> part = CreatePartFile(folder, name);
   if (!part) return false;
-  OpenFile file(part->fd);
+  FileDescriptor& file = part->file;
   // fsync before the rename: after a crash the name holds the old file or
   // the whole new one, never a file whose blocks never reached the disk.
-  const bool saved = WriteAll(file.fd(), bytes) && fsync(file.fd()) == 0 && file.Close() &&
+  const bool saved = WriteAll(file.get(), bytes) && fsync(file.get()) == 0 && file.Close() &&
                      rename(part->path.c_str(), target.c_str()) == 0;
   if (!saved) unlink(part->path.c_str());
   return saved;

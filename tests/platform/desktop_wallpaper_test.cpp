@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop_wallpaper.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::ResultOf;
+using ::testing::UnorderedElementsAreArray;
 using Call = std::vector<std::string>;
 using Calls = std::vector<Call>;
 
@@ -79,11 +81,15 @@ class StandIns {
 
   void Add(const std::string& program, int exitCode = 0, std::string_view output = {}) {
     const fs::path script = bin_ / program;
+    // The call's number is claimed with an exclusive create, so that calls
+    // at the same time get numbers of their own.
+    const std::string calls = ShellQuoted(calls_.string());
     std::ofstream(script) << "#!/bin/sh\n"
+                          << "set -C\n"
                           << "n=0\n"
-                          << "while [ -e " << ShellQuoted(calls_.string()) << "/$n ]; do n=$((n+1)); done\n"
-                          << "{ printf '%s\\0' \"${0##*/}\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > "
-                          << ShellQuoted(calls_.string()) << "/$n\n"
+                          << "until { true > " << calls << "/$n; } 2>/dev/null; do n=$((n+1)); done\n"
+                          << "{ printf '%s\\0' \"${0##*/}\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >| "
+                          << calls << "/$n\n"
                           << "printf '%s' " << ShellQuoted(output) << "\n"
                           << "exit " << exitCode << "\n";
     fs::permissions(script, fs::perms(0755));
@@ -365,6 +371,24 @@ TEST(DesktopWallpaper, AFailingOrMissingToolIsAFailure) {
     EXPECT_FALSE(SetDesktopWallpaper("/home/user/pic.jpg")) << entry.what;
     EXPECT_EQ(standIns.Recorded().size(), entry.calls) << entry.what;
   }
+}
+
+TEST(DesktopWallpaper, WorkersMaySetPicturesAtTheSameTime) {
+  StandIns standIns;
+  standIns.Add("feh");
+  standIns.Enter({{}, {}, {}, ":0"});
+  constexpr int kWorkers = 8;
+  bool set[kWorkers] = {};
+  std::vector<std::thread> workers;
+  Calls expected;
+  for (int i = 0; i < kWorkers; ++i) {
+    const std::string path = "/home/user/" + std::to_string(i) + ".jpg";
+    expected.push_back({"feh", "--bg-fill", path});
+    workers.emplace_back([&set, i, path] { set[i] = SetDesktopWallpaper(path); });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_THAT(set, ::testing::Each(true));
+  EXPECT_THAT(standIns.Recorded(), UnorderedElementsAreArray(expected));
 }
 
 TEST(DesktopWallpaper, NothingIsCalledWithoutADesktopOrWithoutAnAbsolutePath) {
