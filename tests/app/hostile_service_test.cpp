@@ -297,13 +297,6 @@ class HostileServiceTest : public ServiceWindowTest {
     ServiceWindowTest::TearDown();
   }
 
-  // A search of the page at `address`; its answer's thumbnails are shown
-  // once the page's workers have run.
-  void SearchAt(const std::string& address) {
-    window->serviceAddress = Utf8ToUtf16(address);
-    window->SearchPage(u"1");
-    kit::PumpEventsFor(std::chrono::milliseconds(100));
-  }
   // Proof that the window still works: a search of the well-behaved
   // service replaces the page with its three items, thumbnails and all.
   void ExpectTheNextSearchShowsItsItems() {
