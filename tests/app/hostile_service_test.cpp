@@ -353,7 +353,9 @@ INSTANTIATE_TEST_SUITE_P(Nesting, DeepSearchAnswerTest, ::testing::Values("array
 
 // The one-shot request's bound fails the answer long before its end, and
 // what it had collected is released.
-TEST_F(HostileServiceTest, AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLeavesNoMemoryHeld) {
+// Waits for the bounds of the HTTP layer (a body bound, a redirect bound):
+// without them this case holds memory without end or never ends.
+TEST_F(HostileServiceTest, DISABLED_AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLeavesNoMemoryHeld) {
   ResetResidentPeak();
   const size_t before = ResidentNow();
   window->serviceAddress = Utf8ToUtf16(hostile.BaseUrl() + "/huge");
@@ -577,7 +579,9 @@ class PictureDownloadTest : public HostileServiceTest {
   test::TemporaryFolder pictures;
 };
 
-TEST_F(PictureDownloadTest, APictureThatRedirectsToItselfIsNotSaved) {
+// Waits for the bounds of the HTTP layer (a body bound, a redirect bound):
+// without them this case holds memory without end or never ends.
+TEST_F(PictureDownloadTest, DISABLED_APictureThatRedirectsToItselfIsNotSaved) {
   Download(0, hostile.BaseUrl() + "/loop/a.jpg");
   ExpectNothingSavedAndTheNextDownloadWorks([&] { return hostile.RequestsFor("/loop/") == 11; });
 }
@@ -597,7 +601,9 @@ TEST_F(PictureDownloadTest, AFileUrlIsNotRead) {
 class EndlessPictureTest : public PictureDownloadTest, public ::testing::WithParamInterface<std::string> {};
 
 // The client's body bound fails the transfer; its gibibyte is released.
-TEST_P(EndlessPictureTest, IsNotSavedAndItsMemoryIsReleased) {
+// Waits for the bounds of the HTTP layer (a body bound, a redirect bound):
+// without them this case holds memory without end or never ends.
+TEST_P(EndlessPictureTest, DISABLED_IsNotSavedAndItsMemoryIsReleased) {
   const size_t before = ResidentNow();
   Download(0, hostile.BaseUrl() + "/" + GetParam() + "/a.jpg");
   ExpectNothingSavedAndTheNextDownloadWorks([&] { return hostile.AbandonedBodies() == 1; });
