@@ -73,10 +73,8 @@ Spread SpreadOf(std::vector<double> samples) {
   return {median, samples.front(), samples.back()};
 }
 
-std::string Milliseconds(const Spread& spread) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%8.1f ms (%.1f .. %.1f)", spread.median, spread.lowest, spread.highest);
-  return text;
+void PrintRow(const std::string& label, const Spread& spread) {
+  std::printf("  %-42s %8.1f ms (%.1f .. %.1f)\n", label.c_str(), spread.median, spread.lowest, spread.highest);
 }
 
 }  // namespace bz::bench

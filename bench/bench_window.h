@@ -59,6 +59,7 @@ struct Spread {
   double highest = 0;
 };
 Spread SpreadOf(std::vector<double> samples);
-std::string Milliseconds(const Spread& spread);
+// One line of a figure's table: the label, then the spread in milliseconds.
+void PrintRow(const std::string& label, const Spread& spread);
 
 }  // namespace bz::bench

@@ -109,7 +109,8 @@ class CachedPictures {
     for (const Text& url : urls) {
       const std::string path = Utf16ToUtf8(url.substr(url.find(u"/full/")));
       const HttpResponse response = FetchWithClient(url);
-      if (!response.TransferComplete()) throw std::runtime_error("cannot fetch " + Utf16ToUtf8(url));
+      if (!response.TransferComplete() || response.responseCode != 200)
+        throw std::runtime_error("cannot fetch " + Utf16ToUtf8(url));
       bytes_[path] = std::string(response.body.AsStringView());
     }
     server_.server().new_task_queue = [] { return new httplib::ThreadPool(kItems + 8); };
@@ -173,13 +174,12 @@ void Print(const char* title, const Comparison& figures) {
   const Spread one = SpreadOf(figures.one);
   const double ratio = all.median / one.median;
   std::printf("%s, %.0f KB a picture on average\n", title, static_cast<double>(figures.pageBytes) / 1024.0 / kItems);
-  std::printf("  window, one picture (item button)      %s\n", Milliseconds(one).c_str());
-  std::printf("  window, download-all of %d             %s\n", kItems, Milliseconds(all).c_str());
-  std::printf("  ratio all / one (medians)              %.2f (target at most %.1f: %s)\n", ratio, kTargetRatio,
+  PrintRow("window, one picture (its item's button)", one);
+  PrintRow("window, download-all of " + std::to_string(kItems), all);
+  std::printf("  %-42s %8.2f (target at most %.1f: %s)\n", "ratio all / one (medians)", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "met" : "missed");
-  std::printf("  no window: HttpClient, one picture     %s\n", Milliseconds(SpreadOf(figures.plainOne)).c_str());
-  std::printf("  no window: HttpClient, %d on threads   %s\n", kItems,
-              Milliseconds(SpreadOf(figures.plainAll)).c_str());
+  PrintRow("no window: HttpClient, one picture", SpreadOf(figures.plainOne));
+  PrintRow("no window: HttpClient, " + std::to_string(kItems) + " on threads", SpreadOf(figures.plainAll));
 }
 
 int Run() {

@@ -149,22 +149,17 @@ int Run() {
   const double ratio = total.median / sum.median;
   std::printf("page round: search + %d thumbnails of %.1f KB on average from %s, %d rounds; median (min .. max)\n",
               kItems, parts.back().thumbnailBytes / 1024.0 / kItems, service.BaseUrl().c_str(), kRounds);
-  std::printf("  round, SearchPage until item %d shown   %s\n", kItems, Milliseconds(total).c_str());
-  std::printf("  parts: %d pauses of 10 ms               %s\n", kItems,
-              Milliseconds(SpreadOf(Column(parts, &Parts::pauses))).c_str());
-  std::printf("         %d one-shot fetches             %s\n", kItems + 1,
-              Milliseconds(SpreadOf(Column(parts, &Parts::fetches))).c_str());
-  std::printf("         %d decodes at 300x200           %s\n", kItems,
-              Milliseconds(SpreadOf(Column(parts, &Parts::decodes))).c_str());
-  std::printf("         sum                            %s\n", Milliseconds(sum).c_str());
-  std::printf("  ratio round / sum of parts (medians)  %.2f (target at most %.1f: %s)\n", ratio, kTargetRatio,
+  const std::string items = std::to_string(kItems);
+  PrintRow("round: SearchPage until item " + items + " is shown", total);
+  PrintRow("parts: " + items + " pauses of 10 ms", SpreadOf(Column(parts, &Parts::pauses)));
+  PrintRow("       " + std::to_string(kItems + 1) + " one-shot fetches", SpreadOf(Column(parts, &Parts::fetches)));
+  PrintRow("       " + items + " decodes at 300x200", SpreadOf(Column(parts, &Parts::decodes)));
+  PrintRow("       sum", sum);
+  std::printf("  %-42s %8.2f (target at most %.1f: %s)\n", "ratio round / sum (medians)", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "met" : "missed");
-  std::printf("  inside the round: first task after    %s\n",
-              Milliseconds(SpreadOf(Column(rounds, &Round::firstTask))).c_str());
-  std::printf("                    the tasks' own time %s\n",
-              Milliseconds(SpreadOf(Column(rounds, &Round::inTasks))).c_str());
-  std::printf("                    after SearchPage    %s\n",
-              Milliseconds(SpreadOf(Column(rounds, &Round::afterReturn))).c_str());
+  PrintRow("in the round: SearchPage to first task", SpreadOf(Column(rounds, &Round::firstTask)));
+  PrintRow("              the list tasks' own time", SpreadOf(Column(rounds, &Round::inTasks)));
+  PrintRow("              SearchPage's return to item " + items, SpreadOf(Column(rounds, &Round::afterReturn)));
   if (environment.MessageBoxCount() != 0) std::printf("  (the window showed %zu message boxes)\n",
                                                      environment.MessageBoxCount());
   return 0;
