@@ -193,6 +193,17 @@ TEST_F(FetchTest, SendsTheFixedAgentAndTheDefaultLines) {
   EXPECT_EQ(request.body, "");
 }
 
+TEST_F(FetchTest, HashInThePathIsSentEscapedWithTheRestOfTheQuery) {
+  server_.server().Get("/api/v1/search", [](const httplib::Request& request,
+                                              httplib::Response& response) {
+    response.set_content(request.get_param_value("page") + "|" + request.get_param_value("apikey"),
+                         "text/plain");
+  });
+  const ByteBuffer body = requester_.Fetch(Url("/api/v1/search?q=sea&page=1#x&apikey=K"));
+  EXPECT_EQ(OnlyRequest().target, "/api/v1/search?q=sea&page=1%23x&apikey=K");
+  EXPECT_EQ(body.AsStringView(), "1#x|K");
+}
+
 struct HeaderCase {
   const char* why;
   Text extraHeaders;
