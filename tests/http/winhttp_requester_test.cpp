@@ -543,6 +543,8 @@ TEST_F(FetchDeathTest, BodyBufferThatCannotGrowEndsTheProcess) {
   ServeZeros(server_.server(), "/large", size_t{48} << 20);
   EXPECT_EXIT(
       {
+        // A first answer, so that the server has made all its threads.
+        if (requester_.Fetch(Url("/answer")).empty()) _exit(1);
         if (!test::CapAddressSpace(size_t{16} << 20)) _exit(1);
         requester_.Fetch(Url("/large"));
         _exit(0);
