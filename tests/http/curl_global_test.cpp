@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
 #include "http/http_client.h"
 #include "support/test_server.h"
-
-#include <cstdlib>
-#include <thread>
 
 namespace bz {
 namespace {
@@ -58,7 +61,9 @@ TEST(CurlGlobalDeathTest, TheProcessEndsCleanlyWithATransferUnderWay) {
   EXPECT_EXIT(
       {
         const test::TestCertificates authority = test::TestCertificates::Make();
-        const test::TemporaryFile authorityFile = authority.WriteAuthorityFile();
+        // Needed only until the handshake; removed before the exit, which
+        // runs no destructor of this scope.
+        std::optional<test::TemporaryFile> authorityFile(authority.WriteAuthorityFile());
         auto* server = new test::TestServer(authority);  // still serving at exit
         server->server().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
           res.set_chunked_content_provider("application/octet-stream",
@@ -71,12 +76,13 @@ TEST(CurlGlobalDeathTest, TheProcessEndsCleanlyWithATransferUnderWay) {
         std::atomic<bool> started = false;
         std::thread([&] {
           HttpClient client;
-          client.session().TrustOnlyCaFileForTesting(authorityFile.path().string());
+          client.session().TrustOnlyCaFileForTesting(authorityFile->path().string());
           started = true;
           client.Request(Utf8ToUtf16(server->Url("/endless")), std::nullopt, {}, u"",
                          std::nullopt, u"", u"", u"");
         }).detach();
         while (!started || server->Requests().empty()) std::this_thread::yield();
+        authorityFile.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::exit(0);
       },
