@@ -57,6 +57,9 @@ TEST(CurlGlobalDeathTest, AfterTheCleanUpOperationsGiveUp) {
 // A download worker is not waited for: the process may end while its
 // transfer runs, over TLS and busy. Ending must not crash.
 TEST(CurlGlobalDeathTest, TheProcessEndsCleanlyWithATransferUnderWay) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the leak check at exit waits for the busy threads";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
