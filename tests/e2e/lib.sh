@@ -107,6 +107,15 @@ start_fixture() {
   FIXTURE_URL=${line#listening on }
 }
 
+# Stops the fixture service that start_fixture started and drops its log,
+# so that the next start_fixture begins afresh.
+stop_fixture() {
+  kill "$FIXTURE_PID" 2>/dev/null || true
+  timeout 30 tail --pid="$FIXTURE_PID" -f /dev/null || fail "the fixture service did not stop"
+  FIXTURE_PID=""
+  rm -f "$WORK/fixture.log"
+}
+
 # Copies the program and the library it loads from beside it into
 # $WORK/app, so that the check has a program folder (and a bz.ini) of its
 # own, and sets PROGRAM to the copy.
