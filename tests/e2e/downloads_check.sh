@@ -80,8 +80,11 @@ await_exit
 # page was fetched once, saved whole, and made the wallpaper once more.
 names=$(curl -sf "$FIXTURE_URL$(search_target 110 1)" | jq -r '.data[].path' | sed 's|.*/||')
 [ "$(wc -l <<<"$names")" = 24 ] || fail "the fixture's first page has not 24 pictures: $names"
-[ "$(head -n 2 <<<"$names" | paste -sd ' ')" = "$first $second" ] ||
-  fail "the buttons did not fetch the first two items' pictures: $first $second"
+# The items show the page in the order their thumbnail workers reach the
+# window, mostly the service's order but not always: the two buttons
+# fetched two pictures of the page, not necessarily its first two.
+grep -qx "$first" <<<"$names" && grep -qx "$second" <<<"$names" ||
+  fail "the buttons fetched pictures not on the page: $first $second"
 [ "$(full_requests | sort)" = "$(sort <<<"$names")" ] || fail "not each picture was fetched once: $(full_requests)"
 [ "$(ls -A "$folder" | sort)" = "$(sort <<<"$names")" ] || fail "the folder does not hold just the 24: $(ls -A "$folder")"
 pictures_match_fixture "$folder" || fail "a saved picture is not the fixture's"
