@@ -22,8 +22,10 @@ start_display
 saved=0
 temporary=0
 for round in $(seq 0 $((ROUNDS - 1))); do
-  # A fixture of its own for each round: the pictures the last round left
-  # half asked for are not drawn while this round's thumbnails are.
+  # A fixture of its own for each round: the fixture now and then draws a
+  # full picture's lettering differently while it draws thumbnails at the
+  # same time, so the last round's unanswered requests must not overlap
+  # this round's first page.
   [ -z "$FIXTURE_PID" ] || stop_fixture
   start_fixture --delay-ms "$DELAY_MS"
   folder="$WORK/pictures-$round"
