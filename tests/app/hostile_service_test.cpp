@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 
 #include "app/app_globals.h"
 #include "app/list_item_template.h"
+#include "http/http_client.h"
 #include "kit/control_attributes.h"
 #include "kit/detail/kernel_state.h"
 #include "kit/format/layout_schema.h"
@@ -305,16 +307,35 @@ class HostileServiceTest : public ServiceWindowTest {
     window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
     window->SearchPage(u"1");
     ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 3; }));
-    for (int32_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(Utf16ToUtf8(ElementText(i, T::imageUrlElement)),
-                service.BaseUrl() + "/full/after-" + std::to_string(i) + ".jpg");
-      EXPECT_TRUE(ShowsPicture(i, T::thumbnailElement)) << i;
-    }
+    EXPECT_EQ(ItemRows({T::imageUrlElement}), PictureUrlRows("after", 3));
+    EXPECT_EQ(PictureCount(), 3);
     EXPECT_EQ(window->LiveThumbnailImageCount(), 3u);
     EXPECT_EQ(boxes.boxes().size(), boxesBefore);
   }
-  Text ElementText(int32_t item, int32_t element) const {
-    return kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), item, element);
+  // The texts of `elements`, one row per item, sorted: items come in the
+  // order their workers reach the window, not always the results' order.
+  std::vector<std::vector<Text>> ItemRows(std::initializer_list<int32_t> elements) const {
+    std::vector<std::vector<Text>> rows;
+    for (int32_t item = 0; item < ItemCount(*window); ++item) {
+      std::vector<Text>& row = rows.emplace_back();
+      for (const int32_t element : elements)
+        row.push_back(kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), item, element));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // The rows of picture URLs that SearchAnswer(service, tag, count) gives.
+  std::vector<std::vector<Text>> PictureUrlRows(const std::string& tag, int count) const {
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < count; ++i)
+      rows.push_back({Utf8ToUtf16(service.BaseUrl() + "/full/" + tag + "-" + std::to_string(i) + ".jpg")});
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  int PictureCount() const {
+    int count = 0;
+    for (int32_t item = 0; item < ItemCount(*window); ++item) count += ShowsPicture(item, T::thumbnailElement);
+    return count;
   }
   // Whether the element shows a picture: an empty image (made of bytes that
   // are no picture) shows nothing.
@@ -353,9 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Nesting, DeepSearchAnswerTest, ::testing::Values("array
 
 // The one-shot request's bound fails the answer long before its end, and
 // what it had collected is released.
-// Waits for the bounds of the HTTP layer (a body bound, a redirect bound):
-// without them this case holds memory without end or never ends.
-TEST_F(HostileServiceTest, DISABLED_AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLeavesNoMemoryHeld) {
+TEST_F(HostileServiceTest, AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLeavesNoMemoryHeld) {
   ResetResidentPeak();
   const size_t before = ResidentNow();
   window->serviceAddress = Utf8ToUtf16(hostile.BaseUrl() + "/huge");
@@ -400,7 +419,7 @@ TEST_F(HostileServiceTest, TenThousandResultsFillTheListsAndASearchInTheirPauses
   EXPECT_EQ(counting.listLengths, std::vector<size_t>(6, 10'000));
   EXPECT_EQ(ItemCount(*window), 2);
   EXPECT_EQ(resultPaths.size(), 2u);
-  EXPECT_EQ(Utf16ToUtf8(ElementText(1, T::imageUrlElement)), service.BaseUrl() + "/full/inner-1.jpg");
+  EXPECT_EQ(ItemRows({T::imageUrlElement}), PictureUrlRows("inner", 2));
   // The outer page's loop stopped at the interruption.
   EXPECT_LE(service.RequestsFor("/thumb/outer-"), 2u);
   EXPECT_EQ(window->LiveThumbnailImageCount(), 2u);
@@ -424,18 +443,14 @@ TEST_F(HostileServiceTest, MembersOfTheWrongTypeGiveTheirTextForms) {
       R"({"url":[1,"x"],"category":[1,"x"],"purity":[1,"x"],"resolution":[1,"x"],"path":[1,"x"],"thumbs":null})",
       "42",
   };
-  struct Expected {
-    const char16_t* text;  // of url, category, purity, resolution and path alike
-    const char16_t* purity;
-    bool picture;
-  };
-  const Expected expected[] = {{u"5", u"5", false},
-                               {u"1.5", u"1.5", false},
-                               {u"true", u"false", false},
-                               {u"", u"", true},
-                               {uR"({"a":1})", uR"({"a":1})", true},
-                               {uR"([1,"x"])", uR"([1,"x"])", true},
-                               {uR"([1,"x"])", uR"([1,"x"])", true}};
+  // The text of url, category, resolution and path alike, and of purity.
+  std::vector<std::pair<Text, Text>> expected = {{u"5", u"5"},
+                                                 {u"1.5", u"1.5"},
+                                                 {u"true", u"false"},
+                                                 {u"", u""},
+                                                 {uR"({"a":1})", uR"({"a":1})"},
+                                                 {uR"([1,"x"])", uR"([1,"x"])"},
+                                                 {uR"([1,"x"])", uR"([1,"x"])"}};
   std::string answer = "{\"data\":[";
   for (const std::string& element : elements) answer += (answer.back() == '[' ? "" : ",") + element;
   service.AnswerSearch(200, answer + "]}");
@@ -444,15 +459,16 @@ TEST_F(HostileServiceTest, MembersOfTheWrongTypeGiveTheirTextForms) {
   EXPECT_EQ(resultThumbUrls[0], u"");
   EXPECT_EQ(resultThumbUrls[1], u"0");
   EXPECT_EQ(resultThumbUrls[2], u"0");
-  for (int32_t i = 0; i < 7; ++i) {
-    const Expected& want = expected[i];
-    EXPECT_EQ(resultUrls[static_cast<size_t>(i)], want.text) << i;
-    EXPECT_EQ(ElementText(i, T::categoryTextElement), want.text) << i;
-    EXPECT_EQ(ElementText(i, T::purityTextElement), want.purity) << i;
-    EXPECT_EQ(ElementText(i, T::resolutionTextElement), want.text) << i;
-    EXPECT_EQ(ElementText(i, T::imageUrlElement), want.text) << i;
-    EXPECT_EQ(ShowsPicture(i, T::thumbnailElement), want.picture) << i;
+  std::vector<std::vector<Text>> rows;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& [text, purity] = expected[i];
+    EXPECT_EQ(resultUrls[i], text) << i;
+    rows.push_back({text, text, purity, text});
   }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(ItemRows({T::imageUrlElement, T::categoryTextElement, T::purityTextElement, T::resolutionTextElement}),
+            rows);
+  EXPECT_EQ(PictureCount(), 4);  // the element with a thumbnail and the three after it
   EXPECT_TRUE(boxes.boxes().empty());
   ExpectTheNextSearchShowsItsItems();
 }
@@ -479,10 +495,10 @@ TEST_F(HostileServiceTest, BrokenUtf8InTextsGivesReplacementCharacters) {
   service.AnswerSearch(200, answer + "]}");
   window->SearchPage(u"2");
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == std::ssize(cases); }));
-  for (int32_t i = 0; i < std::ssize(cases); ++i) {
-    EXPECT_EQ(ElementText(i, T::resolutionTextElement), cases[i].text) << i;
-    EXPECT_EQ(ElementText(i, T::categoryTextElement), cases[i].text) << i;
-  }
+  std::vector<std::vector<Text>> rows;
+  for (const Case& c : cases) rows.push_back({c.text, c.text});
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(ItemRows({T::resolutionTextElement, T::categoryTextElement}), rows);
   EXPECT_TRUE(boxes.boxes().empty());
   ExpectTheNextSearchShowsItsItems();
 }
@@ -520,10 +536,8 @@ TEST_P(BadThumbnailTest, GivesTheItemWithoutAPicture) {
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 2; }));
   // A decoded 20,000 x 20,000 picture would need gigabytes.
   EXPECT_LT(ResidentPeak(), before + 256 * kMiB);
-  for (int32_t i = 0; i < 2; ++i) {
-    EXPECT_FALSE(ShowsPicture(i, T::thumbnailElement)) << i;
-    EXPECT_EQ(ElementText(i, T::resolutionTextElement), u"1920x" + Utf8ToUtf16(std::to_string(i)));
-  }
+  EXPECT_EQ(PictureCount(), 0);
+  EXPECT_EQ(ItemRows({T::resolutionTextElement}), (std::vector<std::vector<Text>>{{u"1920x0"}, {u"1920x1"}}));
   EXPECT_EQ(window->LiveThumbnailImageCount(), 2u);  // empty images, released with the page
   EXPECT_TRUE(boxes.boxes().empty());
   ExpectTheNextSearchShowsItsItems();
@@ -537,7 +551,7 @@ TEST_F(HostileServiceTest, AThumbnailThatRedirectsToItselfEndsAfterTenRedirectsW
   service.AnswerSearch(200, SearchAnswer(hostile.BaseUrl(), "loop", 1));
   window->SearchPage(u"2");
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 1; }));
-  EXPECT_FALSE(ShowsPicture(0, T::thumbnailElement));
+  EXPECT_EQ(PictureCount(), 0);
   EXPECT_EQ(hostile.RequestsFor("/thumb/loop-"), 11u);
   ExpectTheNextSearchShowsItsItems();
 }
@@ -579,11 +593,10 @@ class PictureDownloadTest : public HostileServiceTest {
   test::TemporaryFolder pictures;
 };
 
-// Waits for the bounds of the HTTP layer (a body bound, a redirect bound):
-// without them this case holds memory without end or never ends.
-TEST_F(PictureDownloadTest, DISABLED_APictureThatRedirectsToItselfIsNotSaved) {
+TEST_F(PictureDownloadTest, APictureThatRedirectsToItselfIsNotSaved) {
   Download(0, hostile.BaseUrl() + "/loop/a.jpg");
-  ExpectNothingSavedAndTheNextDownloadWorks([&] { return hostile.RequestsFor("/loop/") == 11; });
+  ExpectNothingSavedAndTheNextDownloadWorks(
+      [&] { return hostile.RequestsFor("/loop/") == HttpClient::kMaxRedirects + 1; });
 }
 
 TEST_F(PictureDownloadTest, ARedirectToFtpIsNotFollowed) {
@@ -601,9 +614,7 @@ TEST_F(PictureDownloadTest, AFileUrlIsNotRead) {
 class EndlessPictureTest : public PictureDownloadTest, public ::testing::WithParamInterface<std::string> {};
 
 // The client's body bound fails the transfer; its gibibyte is released.
-// Waits for the bounds of the HTTP layer (a body bound, a redirect bound):
-// without them this case holds memory without end or never ends.
-TEST_P(EndlessPictureTest, DISABLED_IsNotSavedAndItsMemoryIsReleased) {
+TEST_P(EndlessPictureTest, IsNotSavedAndItsMemoryIsReleased) {
   const size_t before = ResidentNow();
   Download(0, hostile.BaseUrl() + "/" + GetParam() + "/a.jpg");
   ExpectNothingSavedAndTheNextDownloadWorks([&] { return hostile.AbandonedBodies() == 1; });
