@@ -12,7 +12,6 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +30,7 @@
 #include "kit/icon_list.h"
 #include "kit/kernel.h"
 #include "service_window.h"
+#include "support/hostile_bodies.h"
 
 namespace bz {
 namespace {
@@ -123,75 +123,6 @@ class RawListener {
   std::thread thread_;
 };
 
-void AppendBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void AppendPngChunk(std::string& png, const char* type, const std::string& data) {
-  AppendBigEndian(png, static_cast<uint32_t>(data.size()));
-  const std::string typed = std::string(type, 4) + data;
-  png += typed;
-  AppendBigEndian(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                                   static_cast<uInt>(typed.size()))));
-}
-
-// A complete PNG of side x side black pixels of one bit each: some tens of
-// kilobytes that decode to gigabytes once scaled in full colour.
-std::string HugeBlackPng(uint32_t side) {
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string header;
-  AppendBigEndian(header, side);
-  AppendBigEndian(header, side);
-  header += std::string{'\x01', '\x00', '\x00', '\x00', '\x00'};  // 1 bit grey, no interlace
-  AppendPngChunk(png, "IHDR", header);
-  std::vector<Bytef> row(1 + (side + 7) / 8, 0);  // filter byte "none", then black
-  std::vector<Bytef> out(1 << 16);
-  std::string compressed;
-  z_stream stream{};
-  deflateInit(&stream, Z_BEST_COMPRESSION);
-  for (uint32_t y = 0; y <= side; ++y) {
-    const bool last = y == side;
-    stream.next_in = row.data();
-    stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
-    do {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  }
-  deflateEnd(&stream);
-  AppendPngChunk(png, "IDAT", compressed);
-  AppendPngChunk(png, "IEND", "");
-  return png;
-}
-
-// The gzip stream of endless zeros: after a full flush the compressor starts
-// afresh, so every further MiB of zeros compresses to the same piece, and
-// the server holds next to nothing.
-struct EndlessGzip {
-  std::string start;
-  std::string repeated;
-  EndlessGzip() {
-    const std::string zeros(kMiB, '\0');
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    const auto compress = [&] {
-      std::string out(deflateBound(&stream, zeros.size()) + 64, '\0');
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-      stream.avail_in = static_cast<uInt>(zeros.size());
-      stream.next_out = reinterpret_cast<Bytef*>(out.data());
-      stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, Z_FULL_FLUSH);
-      out.resize(out.size() - stream.avail_out);
-      return out;
-    };
-    start = compress();
-    repeated = compress();
-    deflateEnd(&stream);
-  }
-};
-
 // The hostile half of the service, beside the well-behaved LocalService:
 //   /deep-arrays/..., /deep-objects/...  search answers nested 100,000 deep
 //   /huge/...           a search answer of 200 MB of valid JSON, streamed
@@ -236,7 +167,7 @@ class HostileServer {
         for (char& byte : bytes) byte = static_cast<char>(random());
         return bytes;
       }();
-      static const std::string bomb = HugeBlackPng(20'000);
+      static const std::string bomb = test::BlackPng(20'000, 20'000);
       const std::string kind = request.matches[1].str();
       if (kind == "html") response.set_content("<html><body>busy</body></html>", "text/html");
       if (kind == "noise") response.set_content(noise, "image/png");
@@ -256,7 +187,7 @@ class HostileServer {
       });
     });
     server.Get(R"(/bomb/.*)", [this](const httplib::Request&, httplib::Response& response) {
-      static const EndlessGzip gzip;
+      static const test::EndlessGzip& gzip = test::EndlessGzipOfZeros();
       response.set_header("Content-Encoding", "gzip");
       response.set_chunked_content_provider("image/jpeg", [this](size_t offset, httplib::DataSink& sink) {
         return Write(sink, offset == 0 ? gzip.start : gzip.repeated);
