@@ -4,8 +4,7 @@
 # later after the click (from at once to 450 ms): the program ends with
 # status 0 each time, says nothing of a fault, and every file under a
 # picture's name is the whole picture. Pictures not finished leave no file
-# under their name; what they leave under a hidden temporary name is
-# counted and told.
+# at all, neither under their name nor under a hidden part name.
 #   close_during_downloads_check.sh PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -20,7 +19,6 @@ install_program "$1"
 start_display
 
 saved=0
-temporary=0
 for round in $(seq 0 $((ROUNDS - 1))); do
   # A fixture of its own for each round: the fixture now and then draws a
   # full picture's lettering differently while it draws thumbnails at the
@@ -45,8 +43,7 @@ for round in $(seq 0 $((ROUNDS - 1))); do
   pictures_match_fixture "$folder" || fail "round $round: a file under a picture's name is not the whole picture"
   saved=$((saved + $(picture_count "$folder")))
   left=$(find "$folder" -maxdepth 1 -name '.*.part-*' | wc -l)
-  temporary=$((temporary + left))
-  echo "round $round ($SECONDS s): $(picture_count "$folder") pictures saved whole, $left temporary files left"
+  [ "$left" = 0 ] || fail "round $round: $left part files were left in the folder"
+  echo "round $round ($SECONDS s): $(picture_count "$folder") pictures saved whole, nothing else left"
 done
-echo "PASS: closed during downloads $ROUNDS times with status 0; $saved pictures saved, all whole;" \
-  "$temporary temporary files left in all"
+echo "PASS: closed during downloads $ROUNDS times with status 0; $saved pictures saved, all whole, no part file left"
