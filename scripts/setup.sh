@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libjsoncpp-dev libssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  curl jq xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  curl jq xauth xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
 )
 
 missing=()

@@ -20,6 +20,7 @@ if [ "$(head -c 2 "$ini" 2>/dev/null | od -An -tx1 | tr -d ' ')" = fffe ]; then
   exit 1
 fi
 
+: >"$try/fixture.log"  # this try's requests only
 exec {fixture_out}< <(exec "$build/bin/bz_fixture_service" --port 0 --log "$try/fixture.log" "$@" \
   2>"$try/fixture.stderr")
 fixture=$!

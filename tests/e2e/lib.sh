@@ -7,6 +7,9 @@ WORK=$(mktemp -d)
 # The program keeps its protection key under the user's configuration
 # folder: each check has its own.
 export XDG_CONFIG_HOME="$WORK/config"
+# The window titles are Chinese: outside a UTF-8 locale the toolkit writes
+# the old-style title property in a form that xdotool cannot match.
+export LC_ALL=C.UTF-8
 PROGRAM_PID=""
 XVFB_PID=""
 FIXTURE_PID=""
