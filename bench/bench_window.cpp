@@ -77,4 +77,13 @@ void PrintRow(const std::string& label, const Spread& spread) {
   std::printf("  %-42s %8.1f ms (%.1f .. %.1f)\n", label.c_str(), spread.median, spread.lowest, spread.highest);
 }
 
+int RunReportingErrors(const char* name, int (*run)()) {
+  try {
+    return run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", name, error.what());
+    return 1;
+  }
+}
+
 }  // namespace bz::bench

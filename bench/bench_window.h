@@ -62,4 +62,8 @@ Spread SpreadOf(std::vector<double> samples);
 // One line of a figure's table: the label, then the spread in milliseconds.
 void PrintRow(const std::string& label, const Spread& spread);
 
+// Runs a benchmark's `run`, answering its result, or 1 with its error on
+// stderr when it throws.
+int RunReportingErrors(const char* name, int (*run)());
+
 }  // namespace bz::bench

@@ -201,11 +201,4 @@ int Run() {
 }  // namespace
 }  // namespace bz::bench
 
-int main() {
-  try {
-    return bz::bench::Run();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "bz_download_all_bench: %s\n", error.what());
-    return 1;
-  }
-}
+int main() { return bz::bench::RunReportingErrors("bz_download_all_bench", &bz::bench::Run); }

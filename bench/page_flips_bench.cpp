@@ -57,11 +57,4 @@ int Run() {
 }  // namespace
 }  // namespace bz::bench
 
-int main() {
-  try {
-    return bz::bench::Run();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "bz_page_flips_bench: %s\n", error.what());
-    return 1;
-  }
-}
+int main() { return bz::bench::RunReportingErrors("bz_page_flips_bench", &bz::bench::Run); }

@@ -146,7 +146,8 @@ class HostileServer {
     server.Get(R"(/deep-objects/.*)", [](const httplib::Request&, httplib::Response& response) {
       std::string body;
       for (int i = 0; i < kDepth; ++i) body += "{\"a\":";
-      body += "0" + std::string(kDepth, '}');
+      body += '0';
+      body.append(kDepth, '}');
       response.set_content(body, "application/json");
     });
     // An answer that would read as a page without results: blanks inside
