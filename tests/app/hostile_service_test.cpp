@@ -364,7 +364,7 @@ TEST_F(HostileServiceTest, TenThousandResultsFillTheListsAndASearchInTheirPauses
 // element that is no object leaves the one before it in place, and thumbs
 // that are no object keep the holder of the element before.
 TEST_F(HostileServiceTest, MembersOfTheWrongTypeGiveTheirTextForms) {
-  const std::string thumb = "\"" + service.BaseUrl() + "/thumb/e3.png\"";
+  const std::string thumb = std::string(1, '"').append(service.BaseUrl()).append("/thumb/e3.png\"");
   const std::string elements[] = {
       R"({"url":5,"category":5,"purity":5,"resolution":5,"path":5,"thumbs":"x"})",
       R"({"url":1.5,"category":1.5,"purity":1.5,"resolution":1.5,"path":1.5,"thumbs":{"small":0}})",
