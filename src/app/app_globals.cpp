@@ -5,7 +5,10 @@
 namespace bz {
 namespace {
 
-// Defined first, so that it is destroyed last: after libcurl's clean-up.
+// Defined before the other globals of this file, so that it is destroyed
+// after them; libcurl's clean-up comes later still, after every static
+// destructor of the program (http/curl_global.h), so the application's
+// clients never outlive libcurl's state.
 std::unique_ptr<WallpaperApp> applicationObject;
 
 }  // namespace
@@ -13,7 +16,8 @@ std::unique_ptr<WallpaperApp> applicationObject;
 std::unique_ptr<WallpaperApp>& ApplicationObject() { return applicationObject; }
 
 // libcurl's global set-up runs before every global below is made, and its
-// clean-up after every one of them is gone: see http/curl_global.h.
+// clean-up after every one of them, the application object included, is
+// gone: see http/curl_global.h.
 
 WallpaperApp* appInstance = nullptr;
 Text screenSizeText;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,9 +136,10 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   void BindHoverHandler(kit::SuperbuttonEx& button);
   void InitListTemplate();
 
-  // Counts the searches that passed their checks; a search started inside
-  // another one's pause makes the outer one stop starting workers.
-  uint64_t searchGeneration_ = 0;
+  // Counts the searches that passed their checks: the last one's page is
+  // the one shown. Thumbnail tasks hold it too, so that a task of a replaced
+  // page knows it, also after the window is gone.
+  std::shared_ptr<uint64_t> shownSearch_ = std::make_shared<uint64_t>(0);
 
   std::vector<kit::ImageHandle> liveThumbnailImages_;
 };

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "app/app_globals.h"
 #include "app/main_window.h"
 #include "app/result_lists.h"
 #include "app/search_query.h"
+#include "app/thumbnail_task.h"
 #include "kit/control_attributes.h"
 #include "kit/format/layout_schema.h"
 #include "kit/icon_list.h"
@@ -26,12 +28,12 @@ constexpr std::chrono::milliseconds kWorkerStartPause{10};
 
 // A thumbnail worker only hands its index to the UI thread, where the list's
 // task handler makes the item, and waits for it. It is given the list's
-// handle: it reads nothing of the window, which may be gone by the time it
-// runs (a submission to a window that is gone answers 0 at once).
-void StartThumbnailWorker(kit::Handle list, int32_t index) {
+// handle and its task: it reads nothing of the window, which may be gone by
+// the time it runs (a submission to a window that is gone answers 0 at once).
+void StartThumbnailWorker(kit::Handle list, kit::TaskFunction task, int32_t index) {
   try {
-    std::thread([list, index] {
-      kit::ControlSubmitTask(list, kit::kWaitForTask, &MainWindow::ListTaskEntry, MainWindow::kThumbnailTask, index);
+    std::thread([list, task = std::move(task), index] {
+      kit::ControlSubmitTask(list, kit::kWaitForTask, task, MainWindow::kThumbnailTask, index);
     }).detach();
   } catch (const std::system_error&) {
     // No thread: this result gets no item, and the search goes on.
@@ -81,10 +83,12 @@ void MainWindow::RunSearch(const Text& categories, const Text& purity, const Tex
   FillResultLists(document);
 
   // A search started inside one of the pauses below (a page button, a sort
-  // change) replaces this page; this loop then starts no more workers.
-  const uint64_t generation = ++searchGeneration_;
-  for (size_t i = 0; i < resultUrls.size() && generation == searchGeneration_; ++i) {
-    StartThumbnailWorker(list, static_cast<int32_t>(i));
+  // change) replaces this page; this loop then starts no more workers, and
+  // the tasks of its workers that have not run yet add nothing.
+  const uint64_t search = ++*shownSearch_;
+  const kit::TaskFunction task = ThumbnailTaskOfSearch(&MainWindow::ListTaskEntry, shownSearch_, search);
+  for (size_t i = 0; i < resultUrls.size() && search == *shownSearch_; ++i) {
+    StartThumbnailWorker(list, task, static_cast<int32_t>(i));
     kit::PumpEventsFor(kWorkerStartPause);
   }
 }

@@ -1,5 +1,6 @@
 #include "http/curl_session.h"
 
+#include <new>
 #include <string_view>
 
 #include "http/curl_global.h"
@@ -93,19 +94,36 @@ int32_t CurlSession::OnNotice(int64_t dltotal, int64_t dlnow, int64_t ultotal, i
 size_t CurlSession::OnCurlWrite(char* data, size_t size, size_t count, void* buffer) {
   const size_t n = size * count;
   auto& body = *static_cast<ByteBuffer*>(buffer);
-  if (!body.IsNull() && n > 0) body.Append(data, n);
-  return n;
+  if (body.IsNull() || n == 0) return n;
+  try {
+    if (n <= kMaxResponseBodyBytes - body.size()) {
+      body.Append(data, n);
+      return n;
+    }
+  } catch (const std::bad_alloc&) {
+    // Its buffer cannot grow: it cannot be held, as a body beyond the bound.
+  }
+  body = ByteBuffer();
+  return 0;
 }
 
 size_t CurlSession::OnCurlHeader(char* data, size_t size, size_t count, void* lines) {
   const size_t n = size * count;
-  static_cast<TextArray*>(lines)->push_back(Utf8ToUtf16(std::string_view(data, n)));
-  return n;
+  try {
+    static_cast<TextArray*>(lines)->push_back(Utf8ToUtf16(std::string_view(data, n)));
+    return n;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int CurlSession::OnCurlProgress(void* session, curl_off_t dltotal, curl_off_t dlnow,
                                 curl_off_t ultotal, curl_off_t ulnow) {
-  return static_cast<CurlSession*>(session)->OnNotice(dltotal, dlnow, ultotal, ulnow);
+  try {
+    return static_cast<CurlSession*>(session)->OnNotice(dltotal, dlnow, ultotal, ulnow);
+  } catch (...) {
+    return 1;
+  }
 }
 
 }  // namespace bz

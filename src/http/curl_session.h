@@ -40,6 +40,11 @@ class CCurlWraper {
   std::array<curl_slist*, kListSlots> lists{};
 };
 
+// The most body a transfer may hand the write callback, after any decoding
+// (a few megabytes of gzip can decode to gigabytes). A body that passes it
+// fails the transfer and keeps nothing.
+inline constexpr size_t kMaxResponseBodyBytes = size_t{1} << 30;
+
 // The counted holder: its count is the number of CurlSessions sharing it.
 using CurlHandleRef = std::shared_ptr<CCurlWraper>;
 
@@ -91,8 +96,13 @@ class CurlSession : public Protocol<CurlSession> {
 
   // libcurl's callbacks. The write callback appends to the Byte buffer of
   // CURLOPT_WRITEDATA (nothing for a null object), the header callback appends
-  // each line, line end included, to the Text array of CURLOPT_HEADERDATA. Both
-  // always accept everything they are given.
+  // each line, line end included, to the Text array of CURLOPT_HEADERDATA.
+  // libcurl is C: nothing may unwind through it. So a body that cannot be
+  // held, because it passes kMaxResponseBodyBytes or its buffer cannot grow,
+  // is emptied (its memory released) and the write callback answers a short
+  // count, which fails the transfer (CURLE_WRITE_ERROR); a header line that
+  // cannot be stored fails it the same way; a progress handler that throws
+  // aborts it (CURLE_ABORTED_BY_CALLBACK).
   static size_t OnCurlWrite(char* data, size_t size, size_t count, void* buffer);
   static size_t OnCurlHeader(char* data, size_t size, size_t count, void* lines);
   static int OnCurlProgress(void* session, curl_off_t dltotal, curl_off_t dlnow,

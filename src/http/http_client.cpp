@@ -1,6 +1,7 @@
 #include "http/http_client.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include "http/header_scan.h"
 
@@ -71,10 +72,17 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, nullptr);
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, -1L);
+  // Nothing but the web: no file:// of this machine, no ftp:// with its
+  // anonymous log-in, whether asked for or redirected to.
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &HttpClient::OnRequestStart);
+  curl_easy_setopt(handle, CURLOPT_PREREQDATA, this);
   SetTextOption(handle, CURLOPT_PROXY, proxy);
   SetTextOption(handle, CURLOPT_PROXYUSERNAME, proxyUser);
   SetTextOption(handle, CURLOPT_PROXYPASSWORD, proxyPassword);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 0L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kConnectTimeout.count()));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(handle, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
@@ -85,6 +93,9 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
 
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headerLines);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+  hopSecure_ = false;
+  lastMoved_ = std::chrono::steady_clock::now();
+  movedCounts_ = {};
   response.transferResult = session_.Perform();
   ScanHeaderLines(response.headerLines, response.cookies, response.location);
 
@@ -100,11 +111,44 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
   return response;
 }
 
-int32_t HttpClient::OnSessionProgress(Object& target, CurlSession&, int32_t, int64_t dltotal,
-                                      int64_t dlnow, int64_t ultotal, int64_t ulnow) {
+int32_t HttpClient::OnSessionProgress(Object& target, CurlSession& sender, int32_t,
+                                      int64_t dltotal, int64_t dlnow, int64_t ultotal,
+                                      int64_t ulnow) {
   auto& client = static_cast<HttpClient&>(target);
   client.progressEvent_.Raise(client, dltotal, dlnow, ultotal, ulnow);
-  return 0;
+  return client.FellSilent(sender, dlnow, ulnow) ? 1 : 0;
+}
+
+// Not an average speed: only the time since the last byte, either way,
+// header lines included. Until the connection is made (and secured) the
+// connect time-out applies instead.
+bool HttpClient::FellSilent(CurlSession& session, int64_t received, int64_t sent) {
+  CURL* const handle = session.Handle();
+  curl_off_t connectedAfter = 0;
+  long headerBytes = 0;
+  curl_easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter);
+  curl_easy_getinfo(handle, CURLINFO_HEADER_SIZE, &headerBytes);
+  const std::array<int64_t, 3> counts = {received, sent, headerBytes};
+  const auto now = std::chrono::steady_clock::now();
+  if (connectedAfter == 0 || counts != movedCounts_) {
+    movedCounts_ = counts;
+    lastMoved_ = now;
+    return false;
+  }
+  return now - lastMoved_ >= kSilenceLimit;
+}
+
+// Each request of the transfer, the first and every redirect's: one that
+// leaves https for http is never sent, and the transfer fails
+// (CURLE_ABORTED_BY_CALLBACK).
+int HttpClient::OnRequestStart(void* self, char*, char*, int, int) {
+  auto& client = *static_cast<HttpClient*>(self);
+  const char* url = nullptr;
+  curl_easy_getinfo(client.session_.Handle(), CURLINFO_EFFECTIVE_URL, &url);
+  const bool secure = url != nullptr && strncasecmp(url, "https:", 6) == 0;
+  if (client.hopSecure_ && !secure) return CURL_PREREQFUNC_ABORT;
+  client.hopSecure_ = secure;
+  return CURL_PREREQFUNC_OK;
 }
 
 void HttpClient::LoadFromStream(Stream& stream) {

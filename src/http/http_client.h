@@ -5,9 +5,18 @@
 // proxy. No status is judged: the response holds whatever arrived, and its
 // transferResult tells whether the transfer ran to its end.
 //
+// What a request may reach and how long it may hang are bounded: only http
+// and https URLs are fetched and followed, and no redirect leads from https
+// down to http (that transfer fails); connecting may take kConnectTimeout,
+// and once connected a transfer fails when no byte has moved for
+// kSilenceLimit (however slow, a transfer that keeps moving goes on); a body
+// beyond kMaxResponseBodyBytes fails the transfer with nothing kept.
+//
 // A client and its responses belong to the thread that calls Request or
 // Perform; different clients may run at the same time on different threads.
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +33,9 @@ namespace bz {
 class HttpClient : public Protocol<HttpClient> {
  public:
   static constexpr const char* kClassName = "HttpClient";
+
+  static constexpr std::chrono::seconds kConnectTimeout{60};
+  static constexpr std::chrono::seconds kSilenceLimit{60};
 
   // Handler arguments after the sender and user data: dltotal, dlnow,
   // ultotal, ulnow. The handler's result is dropped: a client's transfer is
@@ -49,7 +61,9 @@ class HttpClient : public Protocol<HttpClient> {
                        const Text& cookie, const std::optional<Text>& acceptEncoding,
                        const Text& proxy, const Text& proxyUser, const Text& proxyPassword);
 
-  // The session's progress handler: raises this client's progress event.
+  // The session's progress handler: raises this client's progress event,
+  // whose handler's result is dropped, and answers 1 (abort) only when the
+  // transfer has fallen silent for kSilenceLimit.
   static int32_t OnSessionProgress(Object& target, CurlSession& sender, int32_t userData,
                                    int64_t dltotal, int64_t dlnow, int64_t ultotal,
                                    int64_t ulnow);
@@ -65,9 +79,19 @@ class HttpClient : public Protocol<HttpClient> {
   const OwnerRef& selfCell() const { return selfCell_; }
 
  private:
+  // libcurl's call before each request of a transfer, redirects included.
+  static int OnRequestStart(void* client, char*, char*, int, int);
+  bool FellSilent(CurlSession& session, int64_t received, int64_t sent);
+
   CurlSession session_;
   ProgressEvent progressEvent_;
   OwnerRef selfCell_;
+
+  // The transfer under way: whether its last request went over https, and
+  // when a byte last moved, with the counts that tell.
+  bool hopSecure_ = false;
+  std::chrono::steady_clock::time_point lastMoved_;
+  std::array<int64_t, 3> movedCounts_{};
 };
 
 }  // namespace bz

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "http/ignoring_case.h"
@@ -78,6 +80,9 @@ ByteBuffer ReadBody(BzHttpHandle request) {
     WinHttpApi.ReadData()(request, piece.data(), kReadSize, &count);
     if (count == 0) break;
     count = std::min(count, kReadSize);
+    // Returning frees what was held; closing the request then breaks the
+    // transfer off.
+    if (count > WinHttpRequester::kMaxOneShotBodyBytes - body.size()) return {};
     if (count > body.capacity() - body.size())
       body.Reserve((body.size() + count + kGrowthStep - 1) / kGrowthStep * kGrowthStep);
     body.Append(piece.data(), count);
@@ -85,12 +90,9 @@ ByteBuffer ReadBody(BzHttpHandle request) {
   return body;
 }
 
-}  // namespace
-
-ByteBuffer WinHttpRequester::Fetch(const Text& url, int32_t verbIndex, const Text& bodyText,
-                                   const ByteBuffer& bodyBytes, const Text& extraHeaders,
-                                   const Text& cookies, const Text& proxy,
-                                   const Text& proxyBypass) const {
+ByteBuffer FetchOnce(const Text& url, int32_t verbIndex, const Text& bodyText,
+                     const ByteBuffer& bodyBytes, const Text& extraHeaders, const Text& cookies,
+                     const Text& proxy, const Text& proxyBypass) {
   if (!WinHttpApi.IsBound()) return {};
   const Text verb = kVerbs[static_cast<size_t>(std::clamp(verbIndex, 0, 7))];
   const bool hasScheme = FindIgnoringCase(url, u"http://") != Text::npos ||
@@ -143,6 +145,23 @@ ByteBuffer WinHttpRequester::Fetch(const Text& url, int32_t verbIndex, const Tex
   close(connection);
   close(request);
   return body;
+}
+
+}  // namespace
+
+ByteBuffer WinHttpRequester::Fetch(const Text& url, int32_t verbIndex, const Text& bodyText,
+                                   const ByteBuffer& bodyBytes, const Text& extraHeaders,
+                                   const Text& cookies, const Text& proxy,
+                                   const Text& proxyBypass) const {
+  // The body's buffer does not go through operator new, so the program's
+  // new-handler never sees it fail; the process ends here instead. The
+  // system library throws nothing: its failures are results.
+  try {
+    return FetchOnce(url, verbIndex, bodyText, bodyBytes, extraHeaders, cookies, proxy,
+                     proxyBypass);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(kFailedAllocationExitCode);
+  }
 }
 
 }  // namespace bz

@@ -4,6 +4,7 @@
 // lines. It reports nothing but the body: any failure gives an empty buffer,
 // and a server's error page comes back like any other body.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/byte_buffer.h"
@@ -15,6 +16,13 @@ namespace bz {
 class WinHttpRequester : public Protocol<WinHttpRequester> {
  public:
   static constexpr const char* kClassName = "WinHttpRequester";
+
+  // Search answers and thumbnails are kilobytes. A body beyond this fails the
+  // request (an empty buffer, as for any failure) instead of filling memory.
+  static constexpr size_t kMaxOneShotBodyBytes = size_t{64} << 20;
+  // When a buffer of the request's own cannot be had, the process ends with
+  // this code, as on every failed allocation of the program's own objects.
+  static constexpr int kFailedAllocationExitCode = -1;
 
   // verbIndex selects GET, POST, HEAD, PUT, DELETE, OPTIONS, TRACE, CONNECT
   // (0 to 7; below 0 is GET, above 7 is CONNECT). Any verb but GET sends

@@ -17,7 +17,9 @@ bool NeedsEscape(std::string_view text, size_t i) {
   const auto c = static_cast<unsigned char>(text[i]);
   if (c <= 0x20 || c >= 0x7F) return true;
   if (c == '%') return !(i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2]));
-  return std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos;
+  // A "#" here is no fragment mark: the object name is path and query, and
+  // the server must receive all of it.
+  return std::string_view("\"#<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -43,7 +45,6 @@ bool IsValidVerb(std::string_view verb) {
 }
 
 std::string RequestTarget(std::string_view objectName) {
-  objectName = objectName.substr(0, objectName.find('#'));
   std::string target = objectName.starts_with('/') ? "" : "/";
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < objectName.size(); ++i) {

@@ -20,9 +20,10 @@ bool IsValidHostName(std::string_view host);
 bool IsValidVerb(std::string_view verb);
 
 // The request target for an object name (path and query): a leading "/" is
-// ensured, a fragment ("#" onwards) is dropped, and bytes that may not stand
-// in a URL (controls, blanks, non-ASCII, "\"<>\\^`{|}" and a "%" that does not
-// begin an escape) are percent-encoded.
+// ensured, and bytes that may not stand in a request target (controls,
+// blanks, non-ASCII, "\"#<>\\^`{|}" and a "%" that does not begin an escape)
+// are percent-encoded. A "#" is sent as "%23", never taken for a fragment
+// mark, so that no part of the query is lost.
 std::string RequestTarget(std::string_view objectName);
 
 // The lines of a header block: split at "\n", a "\r" before it dropped,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -11,10 +12,11 @@
 namespace bz::winhttp {
 namespace {
 
-// The system library's default time-outs: 60 s to connect, then 30 s without
-// any byte moving while sending or receiving.
+// The system library's default time-outs: 60 s to connect; once connected,
+// 30 s during which not one byte moves, sent or received. Not an average
+// speed: a slow transfer that never falls silent that long goes on.
 constexpr long kConnectTimeoutMs = 60'000;
-constexpr long kStallSeconds = 30;
+constexpr std::chrono::seconds kSilenceLimit{30};
 // The system library's default limit of automatic redirects.
 constexpr int kMaxRedirects = 10;
 // Longest wait for socket activity before libcurl's timers are looked at.
@@ -166,8 +168,9 @@ bool Transfer::Configure() {
   set(CURLOPT_NOPROXY, "");
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   set(CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-  set(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  set(CURLOPT_XFERINFODATA, this);
   set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   set(CURLOPT_HEADERDATA, this);
   set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -237,6 +240,9 @@ bool Transfer::Read(void* buffer, size_t size, size_t& count) {
 
 template <class Done>
 void Transfer::Pump(Done done) {
+  // The caller waits from now on; the time it took between its calls is no
+  // silence of the server's.
+  lastMoved_ = std::chrono::steady_clock::now();
   while (!finished_ && !done()) {
     int running = 0;
     if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
@@ -259,7 +265,7 @@ void Transfer::CollectFinished() {
     const CURLcode result = message->data.result;
     curl_multi_remove_handle(multi_.get(), easy_.get());
     attached_ = false;
-    if (!redirectTo_.empty()) {
+    if (!redirectTo_.empty() && !callbackFailed_) {
       FollowRedirect();
     } else {
       finished_ = true;
@@ -311,21 +317,32 @@ bool Transfer::EndOfHeaders() {
 
 size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
-  const size_t length = size * count;
-  const std::string_view line(data, length);
-  transfer.answered_ = true;
+  transfer.lastMoved_ = std::chrono::steady_clock::now();
+  // Nothing may unwind through libcurl: a line that cannot be taken in
+  // breaks the transfer off.
+  try {
+    return transfer.TakeHeaderLine(std::string_view(data, size * count));
+  } catch (...) {
+    transfer.callbackFailed_ = true;
+    return 0;
+  }
+}
+
+size_t Transfer::TakeHeaderLine(std::string_view line) {
+  const size_t length = line.size();
+  answered_ = true;
   if (line.starts_with("HTTP/")) {
     const std::string_view code = line.substr(std::min(line.find(' '), length - 1) + 1);
-    transfer.status_ = 0;
-    std::from_chars(code.data(), code.data() + code.size(), transfer.status_);
-    transfer.location_.clear();
+    status_ = 0;
+    std::from_chars(code.data(), code.data() + code.size(), status_);
+    location_.clear();
     return length;
   }
   const std::string_view trimmed = Trim(line);
-  if (trimmed.empty()) return transfer.EndOfHeaders() ? length : 0;
+  if (trimmed.empty()) return EndOfHeaders() ? length : 0;
   const size_t colon = trimmed.find(':');
   if (colon != std::string_view::npos && EqualsIgnoringCase(trimmed.substr(0, colon), "Location"))
-    transfer.location_ = Trim(trimmed.substr(colon + 1));
+    location_ = Trim(trimmed.substr(colon + 1));
   return length;
 }
 
@@ -335,8 +352,29 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer.paused_ = true;
     return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this piece and reads no more
   }
-  transfer.pending_.append(data, size * count);
+  try {
+    transfer.pending_.append(data, size * count);
+  } catch (...) {
+    transfer.callbackFailed_ = true;
+    return 0;  // a short count: libcurl breaks the transfer off
+  }
   return size * count;
+}
+
+int Transfer::OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t,
+                         curl_off_t sent) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  // Until the connection is made (and secured) its own time-out applies.
+  curl_off_t connectedAfter = 0;
+  curl_easy_getinfo(transfer.easy_.get(), CURLINFO_PRETRANSFER_TIME_T, &connectedAfter);
+  if (connectedAfter == 0 || received != transfer.received_ || sent != transfer.sent_) {
+    transfer.received_ = received;
+    transfer.sent_ = sent;
+    transfer.lastMoved_ = now;
+    return 0;
+  }
+  return now - transfer.lastMoved_ >= kSilenceLimit ? 1 : 0;  // 1 aborts the transfer
 }
 
 }  // namespace bz::winhttp

@@ -6,9 +6,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "winhttp/proxy_settings.h"
@@ -73,8 +75,11 @@ class Transfer {
   void CollectFinished();
   void FollowRedirect();
   bool EndOfHeaders();
+  size_t TakeHeaderLine(std::string_view line);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t,
+                        curl_off_t sent);
 
   RequestSettings settings_;
   std::vector<std::string> headerLines_;
@@ -100,6 +105,13 @@ class Transfer {
 
   bool finished_ = false;
   bool failed_ = false;
+  bool callbackFailed_ = false;  // a callback could not take what it was given
+
+  // When a byte last moved, either way, and the counts it is judged by.
+  std::chrono::steady_clock::time_point lastMoved_;
+  curl_off_t received_ = 0;
+  curl_off_t sent_ = 0;
+
   std::string pending_;  // body bytes received, not yet read
   size_t pendingAt_ = 0;
   bool paused_ = false;

@@ -11,7 +11,10 @@
 //   - a session connects directly (never through a proxy, whatever the
 //     environment says) or through the named proxy and its bypass list;
 //   - certificates and host names are verified; redirects are followed, except
-//     from https to http; bodies are not decompressed.
+//     from https to http; bodies are not decompressed;
+//   - connecting may take 60 s; once connected, a request fails when no byte
+//     has moved, either way, for 30 s (a slow transfer that keeps moving
+//     goes on, however long it takes).
 // Texts are zero-terminated UTF-16.
 
 #include <cstdint>
@@ -33,6 +36,7 @@ BZ_WINHTTP_EXPORT BzHttpHandle WinHttpOpen(const char16_t* userAgent, uint32_t a
 BZ_WINHTTP_EXPORT BzHttpHandle WinHttpConnect(BzHttpHandle session, const char16_t* serverName,
                                               uint16_t serverPort, uint32_t reserved);
 
+// objectName: path and query; a "#" in it is sent as "%23", as part of them.
 // acceptTypes: null, or a null-terminated list of media types for an
 // Accept line.
 BZ_WINHTTP_EXPORT BzHttpHandle WinHttpOpenRequest(BzHttpHandle connection, const char16_t* verb,

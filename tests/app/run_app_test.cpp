@@ -22,6 +22,24 @@ namespace {
 
 using testing::FindControl;
 
+// Where a window run in a child process lives: a settings folder of its own
+// and a service whose every search finds an empty page, so that no message
+// box comes up.
+struct QuietPlace {
+  QuietPlace() {
+    service.server().Get("/api/v1/search", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("{\"data\":[]}", "application/json");
+    });
+    service.Start();
+  }
+  void Take(MainWindow& window) const {
+    window.programFolder = folder.path().string() + "/";
+    window.serviceAddress = Utf8ToUtf16(service.BaseUrl());
+  }
+  test::TestServer service;
+  test::TemporaryFolder folder;
+};
+
 class RunAppTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -67,17 +85,11 @@ TEST_F(RunAppTest, AnExceptionThrownByAHandlerInsideTheLoopReachesTheGuard) {
   EXPECT_EXIT(
       {
         testing::UseOffscreenKit();
-        // The window's first search finds an empty page, and its settings
-        // go to a folder of the test's.
-        test::TestServer service;
-        service.server().Get("/api/v1/search", [](const httplib::Request&, httplib::Response& response) {
-          response.set_content("{\"data\":[]}", "application/json");
-        });
-        service.Start();
-        const test::TemporaryFolder folder;
+        const QuietPlace place;
         QTimer::singleShot(0, [] { QTest::mouseClick(FindControl("超级按钮EX_查询"), Qt::LeftButton); });
-        RunGuarded(true, [] {
+        RunGuarded(true, [&] {
           ThrowingWindow window;
+          place.Take(window);
           RunMainWindow(window);
           return 0;
         });
@@ -89,14 +101,7 @@ TEST_F(RunAppTest, ClosingTheWindowEndsTheProgramWithZeroAndShowsNoBox) {
   EXPECT_EXIT(
       {
         testing::UseOffscreenKit();
-        // The window's first search finds an empty page, and its settings
-        // go to a folder of the test's.
-        test::TestServer service;
-        service.server().Get("/api/v1/search", [](const httplib::Request&, httplib::Response& response) {
-          response.set_content("{\"data\":[]}", "application/json");
-        });
-        service.Start();
-        const test::TemporaryFolder folder;
+        const QuietPlace place;
         QTimer::singleShot(0, [] {
           // The application object exists while its window runs.
           if (appInstance == nullptr || appInstance->mainWindow.Exui主窗口.handle() == 0) std::_Exit(3);
@@ -104,12 +109,9 @@ TEST_F(RunAppTest, ClosingTheWindowEndsTheProgramWithZeroAndShowsNoBox) {
           platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) -> int32_t { std::_Exit(5); });
           QTest::mouseClick(FindControl("超级按钮EX_关闭"), Qt::LeftButton);
         });
-        const int code = RunApplication([&](WallpaperApp& application) {
-          application.mainWindow.programFolder = folder.path().string() + "/";
-          application.mainWindow.serviceAddress = Utf8ToUtf16(service.BaseUrl());
-        });
-        const bool saved = std::filesystem::exists(folder.path() / "bz.ini");
-        std::filesystem::remove_all(folder.path());  // std::exit skips the folder's own clean-up
+        const int code = RunApplication([&](WallpaperApp& application) { place.Take(application.mainWindow); });
+        const bool saved = std::filesystem::exists(place.folder.path() / "bz.ini");
+        std::filesystem::remove_all(place.folder.path());  // std::exit skips the folder's own clean-up
         if (!saved) std::_Exit(6);
         std::exit(appInstance == nullptr ? code : 4);
       },

@@ -60,6 +60,19 @@ TEST_F(SearchTest, AKeyGoesLastExactlyAsTyped) {
   EXPECT_TRUE(service.SearchTargets()[2].ends_with("&order=desc&page=3&x=y&apikey=K=1"));
 }
 
+TEST_F(SearchTest, TogglesSearchNothingThemselvesAndTheNextSearchSendsTheirState) {
+  auto window = WindowWithPage(0);
+  window->OnButtonClick(window->超级按钮EX_工作场合);
+  window->OnButtonClick(window->超级按钮EX_粗略);
+  window->OnButtonClick(window->超级按钮EX_真人);
+  window->OnButtonClick(window->超级按钮EX_常规);
+  EXPECT_EQ(service.SearchTargets().size(), 1u);
+  window->OnButtonClick(window->超级按钮EX_下一页);
+  ASSERT_EQ(service.SearchTargets().size(), 2u);
+  EXPECT_EQ(service.SearchTargets()[1], "/api/v1/search?categories=011&purity=000&atleast=" +
+                                            Utf16ToUtf8(screenSizeText) + "&sorting=toplist&order=desc&page=2");
+}
+
 TEST_F(SearchTest, APageOfResultsGivesOneHiddenTextItemPerResultInOrder) {
   auto window = WindowWithPage(5);
   const kit::Handle list = window->图标列表框EX_壁纸.handle();

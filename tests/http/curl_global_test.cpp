@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
 #include "http/http_client.h"
+#include "support/test_server.h"
 
 namespace bz {
 namespace {
@@ -43,6 +50,44 @@ TEST(CurlGlobalDeathTest, AfterTheCleanUpOperationsGiveUp) {
             client.Request(u"http://127.0.0.1:9/", std::nullopt, {}, u"", std::nullopt, u"", u"", u"");
         const bool requestGaveUp = r.transferResult == CURLE_FAILED_INIT && r.headerLines.empty();
         _exit(noHandle && setterGaveUp && requestGaveUp && !CurlGlobalReady() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A download worker is not waited for: the process may end while its
+// transfer runs, over TLS and busy. Ending must not crash.
+TEST(CurlGlobalDeathTest, TheProcessEndsCleanlyWithATransferUnderWay) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the leak check at exit waits for the busy threads";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const test::TestCertificates authority = test::TestCertificates::Make();
+        // Needed only until the handshake; removed before the exit, which
+        // runs no destructor of this scope.
+        std::optional<test::TemporaryFile> authorityFile(authority.WriteAuthorityFile());
+        auto* server = new test::TestServer(authority);  // still serving at exit
+        server->server().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+          res.set_chunked_content_provider("application/octet-stream",
+                                           [](size_t, httplib::DataSink& sink) {
+                                             static const std::string piece(512, 'x');
+                                             return sink.write(piece.data(), piece.size());
+                                           });
+        });
+        server->Start();
+        std::atomic<bool> started = false;
+        std::thread([&] {
+          HttpClient client;
+          client.session().TrustOnlyCaFileForTesting(authorityFile->path().string());
+          started = true;
+          client.Request(Utf8ToUtf16(server->Url("/endless")), std::nullopt, {}, u"",
+                         std::nullopt, u"", u"", u"");
+        }).detach();
+        while (!started || server->Requests().empty()) std::this_thread::yield();
+        authorityFile.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::exit(0);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "raw_http_server.h"
@@ -39,6 +40,10 @@ struct ProgressTarget : Protocol<ProgressTarget> {
     auto& self = static_cast<ProgressTarget&>(target);
     ++self.calls;
     return self.answer;
+  }
+  [[noreturn]] static int32_t Throw(Object&, CurlSession&, int32_t, int64_t, int64_t, int64_t,
+                                    int64_t) {
+    throw std::runtime_error("a handler that fails");
   }
 };
 
@@ -190,6 +195,19 @@ TEST(CurlSessionProgress, AHandlerThatAnswersNonZeroAbortsTheTransfer) {
   const SessionTransfer t = RunTransfer(session, server.BaseUrl() + "/");
   EXPECT_EQ(t.result, CURLE_ABORTED_BY_CALLBACK);
   EXPECT_GE(target.calls, 1);
+}
+
+// Nothing unwinds through libcurl: the transfer is aborted instead.
+TEST(CurlSessionProgress, AHandlerThatThrowsAbortsTheTransfer) {
+  test::RawHttpServer server(kOkReply);
+  CurlSession session;
+  curl_easy_setopt(session.Handle(), CURLOPT_NOPROGRESS, 0L);
+  ProgressTarget target;
+  const OwnerRef cell = OwnerCell::Create(&target);
+  session.progressEvent().Store(&ProgressTarget::Throw, cell);
+  SessionTransfer t;
+  EXPECT_NO_THROW(t = RunTransfer(session, server.BaseUrl() + "/"));
+  EXPECT_EQ(t.result, CURLE_ABORTED_BY_CALLBACK);
 }
 
 TEST(CurlSessionProgress, NoHandlerOrAClearedOwnerLetsTheTransferGoOn) {

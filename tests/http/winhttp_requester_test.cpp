@@ -15,6 +15,7 @@
 #include "core/stream.h"
 #include "http/winhttp_binding.h"
 #include "support/test_server.h"
+#include "address_space_cap.h"
 #include "gzip_body.h"
 
 namespace bz {
@@ -193,6 +194,17 @@ TEST_F(FetchTest, SendsTheFixedAgentAndTheDefaultLines) {
   EXPECT_EQ(request.body, "");
 }
 
+TEST_F(FetchTest, HashInThePathIsSentEscapedWithTheRestOfTheQuery) {
+  server_.server().Get("/api/v1/search", [](const httplib::Request& request,
+                                              httplib::Response& response) {
+    response.set_content(request.get_param_value("page") + "|" + request.get_param_value("apikey"),
+                         "text/plain");
+  });
+  const ByteBuffer body = requester_.Fetch(Url("/api/v1/search?q=sea&page=1#x&apikey=K"));
+  EXPECT_EQ(OnlyRequest().target, "/api/v1/search?q=sea&page=1%23x&apikey=K");
+  EXPECT_EQ(body.AsStringView(), "1#x|K");
+}
+
 struct HeaderCase {
   const char* why;
   Text extraHeaders;
@@ -293,6 +305,35 @@ TEST_F(FetchTest, BodyAboveOneMebibyteComesBackWhole) {
   EXPECT_EQ(body.size(), large.size());
   EXPECT_TRUE(body.AsStringView() == large);
   EXPECT_EQ(body.capacity(), 4u << 20);  // grown in whole steps of 1 MiB
+}
+
+// Zero bytes at `path`: `size` of them, or an endless chunked stream when
+// there is no size. Sent from one small block, so the server holds next to
+// nothing whatever the client takes in.
+void ServeZeros(httplib::Server& server, const std::string& path, std::optional<size_t> size) {
+  static const std::string block(64 * 1024, '\0');
+  server.Get(path, [size](const httplib::Request&, httplib::Response& response) {
+    const auto write = [](size_t, size_t length, httplib::DataSink& sink) {
+      return sink.write(block.data(), std::min(length, block.size()));
+    };
+    if (size)
+      response.set_content_provider(*size, "application/octet-stream", write);
+    else
+      response.set_chunked_content_provider("application/octet-stream",
+                                            [write](size_t offset, httplib::DataSink& sink) {
+                                              return write(offset, block.size(), sink);
+                                            });
+  });
+}
+
+TEST_F(FetchTest, BodyBeyondTheBoundFailsTheRequest) {
+  constexpr size_t kBound = WinHttpRequester::kMaxOneShotBodyBytes;
+  ServeZeros(server_.server(), "/bound", kBound);
+  ServeZeros(server_.server(), "/beyond", kBound + 1);
+  ServeZeros(server_.server(), "/endless", std::nullopt);
+  EXPECT_EQ(requester_.Fetch(Url("/bound")).size(), kBound);
+  EXPECT_TRUE(requester_.Fetch(Url("/beyond")).empty());
+  EXPECT_TRUE(requester_.Fetch(Url("/endless")).empty());
 }
 
 TEST_F(FetchTest, EmptyBodyAndFailuresGiveAnEmptyBuffer) {
@@ -489,6 +530,26 @@ TEST_F(FetchThroughProxy, ProxyEnvironmentIsIgnoredWithoutAProxyArgument) {
                                        {"all_proxy", proxyUrl}});
   EXPECT_EQ(requester_.Fetch(Url("/answer")).AsStringView(), "answer");
   EXPECT_TRUE(proxy_.Requests().empty());
+}
+
+// A body buffer that cannot grow ends the process with exit code -1 (status
+// 255), as every failed allocation of the program's own objects does; no
+// exception leaves the request.
+using FetchDeathTest = FetchTest;
+
+TEST_F(FetchDeathTest, BodyBufferThatCannotGrowEndsTheProcess) {
+  if (!test::kCanCapAddressSpace) GTEST_SKIP() << "the sanitizers need the address space";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ServeZeros(server_.server(), "/large", size_t{48} << 20);
+  EXPECT_EXIT(
+      {
+        // A first answer, so that the server has made all its threads.
+        if (requester_.Fetch(Url("/answer")).empty()) _exit(1);
+        if (!test::CapAddressSpace(size_t{16} << 20)) _exit(1);
+        requester_.Fetch(Url("/large"));
+        _exit(0);
+      },
+      testing::ExitedWithCode(255), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <QGuiApplication>
 
@@ -27,6 +28,7 @@ namespace {
 using bz::fixture::Options;
 
 constexpr char kHost[] = "127.0.0.1";
+constexpr size_t kServerThreads = 64;
 constexpr char kJsonType[] = "application/json";
 
 bool KeyRefused(const Options& options, const httplib::Request& request) {
@@ -47,7 +49,8 @@ void AnswerSearch(const Options& options, const std::string& baseUrl, const http
   response.set_content(bz::fixture::SearchAnswer({options.pages, options.perPage}, query, baseUrl), kJsonType);
 }
 
-void Route(httplib::Server& server, const Options& options, const std::string& baseUrl, bz::fixture::RequestLog* log) {
+void Route(httplib::Server& server, const Options& options, const std::string& baseUrl, bz::fixture::RequestLog* log,
+           bz::fixture::PictureStore& pictures) {
   server.set_pre_routing_handler([delay = std::chrono::milliseconds(options.delayMs)](const auto&, auto&) {
     std::this_thread::sleep_for(delay);
     return httplib::Server::HandlerResponse::Unhandled;
@@ -61,14 +64,17 @@ void Route(httplib::Server& server, const Options& options, const std::string& b
   server.Get("/api/v1/search", [&options, baseUrl](const httplib::Request& request, httplib::Response& response) {
     AnswerSearch(options, baseUrl, request, response);
   });
-  server.Get(R"(/thumb/([0-9a-z]{1,16})\.jpg)", [](const httplib::Request& request, httplib::Response& response) {
-    response.set_content(bz::fixture::Thumbnail(request.matches[1].str()), "image/jpeg");
-  });
-  server.Get(R"(/full/([0-9a-z]{1,16})\.(jpg|png))", [](const httplib::Request& request, httplib::Response& response) {
-    const bool jpeg = request.matches[2] == "jpg";
-    const auto format = jpeg ? bz::fixture::PictureFormat::kJpeg : bz::fixture::PictureFormat::kPng;
-    response.set_content(bz::fixture::FullPicture(request.matches[1].str(), format), jpeg ? "image/jpeg" : "image/png");
-  });
+  server.Get(R"(/thumb/([0-9a-z]{1,16})\.jpg)",
+             [&pictures](const httplib::Request& request, httplib::Response& response) {
+               response.set_content(pictures.Thumbnail(request.matches[1].str()), "image/jpeg");
+             });
+  server.Get(R"(/full/([0-9a-z]{1,16})\.(jpg|png))",
+             [&pictures](const httplib::Request& request, httplib::Response& response) {
+               const bool jpeg = request.matches[2] == "jpg";
+               const auto format = jpeg ? bz::fixture::PictureFormat::kJpeg : bz::fixture::PictureFormat::kPng;
+               response.set_content(pictures.FullPicture(request.matches[1].str(), format),
+                                    jpeg ? "image/jpeg" : "image/png");
+             });
 }
 
 // Serves until SIGTERM or SIGINT, which every thread blocks so that only
@@ -78,14 +84,26 @@ int Serve(const Options& options, const sigset_t& stopSignals) {
   if (options.logFile) log = std::make_unique<bz::fixture::RequestLog>(*options.logFile);
 
   httplib::Server server;
+  // Every request has a thread of its own while it sleeps out the delay,
+  // and a whole page of downloads may connect at once: the library's
+  // defaults (a thread per core, a backlog of 5) would queue them.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  int listening = -1;
+  server.set_socket_options([&listening](socket_t fd) {
+    httplib::default_socket_options(fd);
+    listening = fd;
+  });
   const int port = options.port == 0 ? server.bind_to_any_port(kHost)
                                      : (server.bind_to_port(kHost, options.port) ? options.port : -1);
   if (port <= 0) {
     std::cerr << "bz_fixture_service: cannot listen on " << kHost << ":" << options.port << "\n";
     return 1;
   }
+  // Listening again on a listening socket only widens its backlog.
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   const std::string baseUrl = std::string("http://") + kHost + ":" + std::to_string(port);
-  Route(server, options, baseUrl, log.get());
+  bz::fixture::PictureStore pictures;
+  Route(server, options, baseUrl, log.get(), pictures);
 
   std::atomic<bool> loopEnded = false;
   std::atomic<bool> servedWell = true;

@@ -107,4 +107,28 @@ std::string Thumbnail(std::string_view id) { return Encoded(Draw(id, kThumbnailS
 
 std::string FullPicture(std::string_view id, PictureFormat format) { return Encoded(Draw(id, kFullSize), format); }
 
+template <class Draw>
+std::string PictureStore::Remembered(std::string key, const Draw& draw) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
+  }
+  // Drawn unlocked: two threads may draw the same picture, never wait for
+  // each other's.
+  std::string bytes = draw();
+  const std::lock_guard lock(mutex_);
+  if (pictures_.size() >= kMostPictures) pictures_.clear();
+  pictures_.emplace(std::move(key), bytes);
+  return bytes;
+}
+
+std::string PictureStore::Thumbnail(std::string_view id) {
+  return Remembered("thumb/" + std::string(id), [id] { return fixture::Thumbnail(id); });
+}
+
+std::string PictureStore::FullPicture(std::string_view id, PictureFormat format) {
+  return Remembered((format == PictureFormat::kJpeg ? "jpg/" : "png/") + std::string(id),
+                    [id, format] { return fixture::FullPicture(id, format); });
+}
+
 }  // namespace bz::fixture

@@ -1,0 +1,126 @@
+// Bodies an HttpClient cannot hold: beyond kMaxResponseBodyBytes, after
+// decoding too, or when their buffer cannot grow. The transfer fails, nothing
+// is kept, and nothing unwinds through libcurl.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "address_space_cap.h"
+#include "http/http_client.h"
+#include "support/test_server.h"
+
+namespace bz {
+namespace {
+
+constexpr size_t kBlock = 1 << 20;
+
+HttpResponse Get(HttpClient& client, const std::string& url, const std::optional<Text>& encoding) {
+  return client.Request(Utf8ToUtf16(url), std::nullopt, {}, u"", encoding, u"", u"", u"");
+}
+
+// Zero bytes without end, chunked.
+void ServeEndlessZeros(httplib::Server& server, const std::string& path) {
+  server.Get(path, [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [](size_t, httplib::DataSink& sink) {
+                                       static const std::string zeros(kBlock, '\0');
+                                       return sink.write(zeros.data(), zeros.size());
+                                     });
+  });
+}
+
+// The gzip stream of endless zeros. After a full flush the compressor starts
+// afresh, so every further block of zeros compresses to the same bytes: the
+// server sends the stream's start once and then that one piece (about 1 KiB
+// per MiB decoded) again and again, holding next to nothing.
+struct GzipBomb {
+  std::string start;
+  std::string repeated;
+
+  GzipBomb() {
+    const std::string zeros(kBlock, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const auto compress = [&] {
+      std::string out(deflateBound(&stream, zeros.size()) + 64, '\0');
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      stream.avail_in = static_cast<uInt>(zeros.size());
+      stream.next_out = reinterpret_cast<Bytef*>(out.data());
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, Z_FULL_FLUSH);
+      out.resize(out.size() - stream.avail_out);
+      return out;
+    };
+    start = compress();
+    repeated = compress();
+    deflateEnd(&stream);
+  }
+};
+
+void ServeGzipBomb(httplib::Server& server, const std::string& path) {
+  server.Get(path, [](const httplib::Request&, httplib::Response& res) {
+    static const GzipBomb bomb;
+    res.set_header("Content-Encoding", "gzip");
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [](size_t offset, httplib::DataSink& sink) {
+                                       const std::string& piece =
+                                           offset == 0 ? bomb.start : bomb.repeated;
+                                       return sink.write(piece.data(), piece.size());
+                                     });
+  });
+}
+
+class HttpClientBody : public testing::Test {
+ protected:
+  void SetUp() override {
+    ServeEndlessZeros(server_.server(), "/endless");
+    ServeGzipBomb(server_.server(), "/bomb");
+    server_.server().Get("/small", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("small", "text/plain");
+    });
+    server_.Start();
+  }
+
+  test::TestServer server_;
+  HttpClient client_;
+};
+
+TEST_F(HttpClientBody, AnEndlessBodyFailsAtTheBoundWithNothingKept) {
+  const HttpResponse r = Get(client_, server_.Url("/endless"), std::nullopt);
+  EXPECT_EQ(r.transferResult, CURLE_WRITE_ERROR);
+  EXPECT_EQ(r.responseCode, 200);
+  EXPECT_TRUE(r.body.empty());
+  EXPECT_EQ(r.body.capacity(), 0u);
+}
+
+TEST_F(HttpClientBody, AGzipBombFailsAtTheBoundOfItsDecodedBody) {
+  const HttpResponse r = Get(client_, server_.Url("/bomb"), Text());
+  EXPECT_EQ(r.transferResult, CURLE_WRITE_ERROR);
+  EXPECT_TRUE(r.body.empty());
+  EXPECT_EQ(r.body.capacity(), 0u);
+  // The next request on the same client is whole again.
+  EXPECT_EQ(Get(client_, server_.Url("/small"), Text()).body.AsStringView(), "small");
+}
+
+// The address space is capped far below the bound, so the body's buffer
+// cannot grow long before the bound is reached.
+using HttpClientBodyDeathTest = HttpClientBody;
+
+TEST_F(HttpClientBodyDeathTest, ABufferThatCannotGrowFailsTheTransfer) {
+  if (!test::kCanCapAddressSpace) GTEST_SKIP() << "the sanitizers need the address space";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // A first answer, so that the server has made all its threads.
+        if (!Get(client_, server_.Url("/small"), std::nullopt).TransferComplete()) _exit(2);
+        if (!test::CapAddressSpace(size_t{32} << 20)) _exit(3);
+        const HttpResponse r = Get(client_, server_.Url("/endless"), std::nullopt);
+        _exit(r.transferResult == CURLE_WRITE_ERROR && r.body.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace bz
