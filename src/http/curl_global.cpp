@@ -1,5 +1,7 @@
 #include "http/curl_global.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -22,6 +24,10 @@ struct SetupAtStart {
 }  // namespace
 
 void CurlGlobalSetup() {
+  // OpenSSL would otherwise clean itself up at exit on its own, from under
+  // a download worker's TLS transfer that nobody waits for; the clean-up
+  // below does it instead, and only when no transfer can be running.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   curl_global_init(CURL_GLOBAL_ALL);
   {
     const std::lock_guard guard(gLock);
@@ -34,7 +40,10 @@ void CurlGlobalTeardown() {
   const std::lock_guard guard(gLock);
   gReady = false;
   gTornDown = true;
-  if (gLiveHandles == 0) curl_global_cleanup();
+  if (gLiveHandles == 0) {
+    curl_global_cleanup();
+    OPENSSL_cleanup();
+  }
 }
 
 bool CurlGlobalReady() {

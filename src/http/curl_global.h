@@ -26,7 +26,8 @@ namespace bz {
 // curl_global_init(CURL_GLOBAL_ALL), then registers CurlGlobalTeardown at exit.
 // Run once, by this library; nothing else calls it.
 void CurlGlobalSetup();
-// curl_global_cleanup(), unless an easy handle still lives. Run once, at exit.
+// curl_global_cleanup() and OpenSSL's clean-up, unless an easy handle still
+// lives. Run once, at exit.
 void CurlGlobalTeardown();
 // True from the set-up until the clean-up has begun.
 bool CurlGlobalReady();

@@ -71,7 +71,7 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
   else
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, nullptr);
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, -1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Nothing but the web: no file:// of this machine, no ftp:// with its
   // anonymous log-in, whether asked for or redirected to.
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,16 +1,18 @@
 #pragma once
 // Synchronous HTTP and HTTPS requests over libcurl, one at a time. Every
-// request is a "GET" that follows redirects without a limit, has no overall
-// time-out and verifies the certificate and host name of the server and of a
-// proxy. No status is judged: the response holds whatever arrived, and its
+// request is a "GET" that follows redirects, has no overall time-out and
+// verifies the certificate and host name of the server and of a proxy. No
+// status is judged: the response holds whatever arrived, and its
 // transferResult tells whether the transfer ran to its end.
 //
 // What a request may reach and how long it may hang are bounded: only http
 // and https URLs are fetched and followed, and no redirect leads from https
-// down to http (that transfer fails); connecting may take kConnectTimeout,
-// and once connected a transfer fails when no byte has moved for
-// kSilenceLimit (however slow, a transfer that keeps moving goes on); a body
-// beyond kMaxResponseBodyBytes fails the transfer with nothing kept.
+// down to http (that transfer fails); a transfer fails beyond kMaxRedirects
+// redirects, so that a loop of them ends; connecting may take
+// kConnectTimeout, and once connected a transfer fails when no byte has
+// moved for kSilenceLimit (however slow, a transfer that keeps moving goes
+// on); a body beyond kMaxResponseBodyBytes fails the transfer with nothing
+// kept.
 //
 // A client and its responses belong to the thread that calls Request or
 // Perform; different clients may run at the same time on different threads.
@@ -34,6 +36,8 @@ class HttpClient : public Protocol<HttpClient> {
  public:
   static constexpr const char* kClassName = "HttpClient";
 
+  // As browsers do: far more than any picture host sends.
+  static constexpr long kMaxRedirects = 20;
   static constexpr std::chrono::seconds kConnectTimeout{60};
   static constexpr std::chrono::seconds kSilenceLimit{60};
 

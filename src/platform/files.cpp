@@ -45,32 +45,29 @@ std::string_view CutUtf8(std::string_view text, size_t limit) {
   return text.substr(0, end);
 }
 
-// A new file of its own, named ".<name>.part-<random>" in `folder` (the
-// empty text for the root), made with open's mode so that the umask and a
-// folder's default ACL apply.
-struct PartFile {
-  std::string path;
-  FileDescriptor file;
-};
-
-std::optional<PartFile> CreatePartFile(const std::string& folder, std::string_view name) {
+// ".<name>.part-<random>" in `folder` (the empty text for the root): a
+// hidden name of its own beside the picture's.
+std::optional<std::string> PartPath(const std::string& folder, std::string_view name) {
   static constexpr std::string_view kLetters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static constexpr size_t kRandomLength = 8;
   static constexpr std::string_view kMark = ".part-";
-  const std::string stem =
+  unsigned char random[kRandomLength];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return std::nullopt;
+  std::string path =
       folder + "/." + std::string(CutUtf8(name, NAME_MAX - 1 - kMark.size() - kRandomLength)) + std::string(kMark);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[kRandomLength];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return std::nullopt;
-    std::string path = stem;
-    for (const unsigned char byte : random) path += kLetters[byte % kLetters.size()];
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return PartFile{std::move(path), FileDescriptor(fd)};
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
+  for (const unsigned char byte : random) path += kLetters[byte % kLetters.size()];
+  return path;
 }
+
+// Gives the part file at `from` the name `target`, or removes it.
+bool RenameOrRemove(const std::string& from, const std::string& target) {
+  if (rename(from.c_str(), target.c_str()) == 0) return true;
+  unlink(from.c_str());
+  return false;
+}
+
+constexpr int kAttempts = 100;
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -97,6 +94,61 @@ bool CreateFolderTree(const Text& path) {
   return system && CreateFolders(*system);
 }
 
+namespace {
+
+// Writes into an unnamed file of the folder (O_TMPFILE), which the system
+// removes by itself should the process end before the file is whole: a
+// download under way when the program closes leaves nothing behind. The
+// whole file then takes the picture's name at once, or a part name first
+// when the picture's name is taken (a rename replaces, a link does not).
+// Nothing when the folder's file system has no unnamed files, or links to
+// them cannot be made here.
+std::optional<bool> SaveThroughUnnamedFile(const std::string& folder, std::string_view name,
+                                           const std::string& target, std::span<const uint8_t> bytes) {
+  FileDescriptor file(open(folder.empty() ? "/" : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (file.get() < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    return false;
+  }
+  // fsync before the name: after a crash the name holds the old file or the
+  // whole new one, never a file whose blocks never reached the disk.
+  if (!WriteAll(file.get(), bytes) || fsync(file.get()) != 0) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return file.Close();
+  if (errno != EEXIST) return errno == ENOENT && access("/proc/self/fd", F_OK) != 0 ? std::nullopt
+                                                                                     : std::optional<bool>(false);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::optional<std::string> part = PartPath(folder, name);
+    if (!part) return false;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, part->c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return file.Close() && RenameOrRemove(*part, target);
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The same through a named part file, for file systems without unnamed
+// files: made with open's mode so that the umask and a folder's default ACL
+// apply, and removed on any failure.
+bool SaveThroughPartFile(const std::string& folder, std::string_view name, const std::string& target,
+                         std::span<const uint8_t> bytes) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::optional<std::string> part = PartPath(folder, name);
+    if (!part) return false;
+    FileDescriptor file(open(part->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (WriteAll(file.get(), bytes) && fsync(file.get()) == 0 && file.Close()) return RenameOrRemove(*part, target);
+    unlink(part->c_str());
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path) {
   if (path.empty() || path.find(u'\0') != Text::npos) return false;
   const std::string target = Utf16ToUtf8(path);
@@ -105,15 +157,8 @@ bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path) {
   const std::string_view name = slash == std::string::npos ? target : std::string_view(target).substr(slash + 1);
   if (name.empty()) return false;
 
-  std::optional<PartFile> part = CreatePartFile(folder, name);
-  if (!part) return false;
-  FileDescriptor& file = part->file;
-  // fsync before the rename: after a crash the name holds the old file or
-  // the whole new one, never a file whose blocks never reached the disk.
-  const bool saved = WriteAll(file.get(), bytes) && fsync(file.get()) == 0 && file.Close() &&
-                     rename(part->path.c_str(), target.c_str()) == 0;
-  if (!saved) unlink(part->path.c_str());
-  return saved;
+  if (const std::optional<bool> saved = SaveThroughUnnamedFile(folder, name, target, bytes)) return *saved;
+  return SaveThroughPartFile(folder, name, target, bytes);
 }
 
 }  // namespace bz::platform

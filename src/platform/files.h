@@ -23,11 +23,12 @@ bool PathExists(const Text& path);
 bool CreateFolderTree(const Text& path);
 
 // Writes `bytes` to the file at `path`, replacing a file of that name. The
-// bytes go to a hidden file in the same folder first, which gets the name
-// only once every byte is written and on the disk; on any failure (no
-// access, a full disk, a name the system refuses) that file is removed, so
-// the path never names a partly written file, and a file that was there
-// before is left as it was. Zero bytes make an empty file. The new file's
+// bytes go to an unnamed file in the same folder first (a hidden part file
+// where the file system has no unnamed ones), which gets the name only once
+// every byte is written and on the disk; on any failure (no access, a full
+// disk, a name the system refuses) that file is removed, and a process that
+// ends meanwhile leaves none behind, so the path never names a partly
+// written file, and a file that was there before is left as it was. Zero bytes make an empty file. The new file's
 // mode is 0666 less the umask. The empty path: false.
 bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path);
 

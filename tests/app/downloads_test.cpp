@@ -58,6 +58,13 @@ class DownloadTest : public ServiceWindowTest {
   void Click(int32_t item, int32_t element) {
     window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementClick, item, element);
   }
+  // The name the item's picture is saved under: items come in the order
+  // their thumbnails arrived, not always the results' order.
+  std::string PictureOf(int32_t item) const {
+    const std::string url = Utf16ToUtf8(
+        kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), item, T::imageUrlElement));
+    return url.substr(url.rfind('/') + 1);
+  }
   bool HasBadge(int32_t item) const {
     return kit::ControlGetElemState(window->图标列表框EX_壁纸.handle(), item, T::downloadedBadgeElement)->visible;
   }
@@ -85,8 +92,8 @@ class DownloadTest : public ServiceWindowTest {
 TEST_F(DownloadTest, ADownloadSavesThePictureByteForByteAndBadgesItsItem) {
   Click(1, T::downloadButtonElement);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(1); }));
-  EXPECT_EQ(FileBytes(pictures.path() / "first-1.jpg"), LocalService::PictureBytes("first-1.jpg"));
-  EXPECT_EQ(FolderEntries(pictures.path()), std::vector<std::string>{"first-1.jpg"});
+  EXPECT_EQ(FileBytes(pictures.path() / PictureOf(1)), LocalService::PictureBytes(PictureOf(1)));
+  EXPECT_EQ(FolderEntries(pictures.path()), std::vector<std::string>{PictureOf(1)});
   EXPECT_FALSE(HasBadge(0));
   EXPECT_EQ(setAsWallpaper, 0);
   EXPECT_EQ(WallpaperCalls(), "");
@@ -101,7 +108,7 @@ TEST_F(DownloadTest, ASecondClickFindsTheFileAndFetchesNothingWhileTheWallpaperB
   LetWorkersRun();
   EXPECT_FALSE(HasBadge(0));
   Click(0, T::wallpaperButtonElement);
-  const fs::path file = pictures.path() / "first-0.jpg";
+  const fs::path file = pictures.path() / PictureOf(0);
   ASSERT_TRUE(PumpUntil([&] { return !WallpaperCalls().empty(); }));
   EXPECT_EQ(WallpaperCalls(), "--bg-fill\n" + file.string() + "\n");
   EXPECT_EQ(service.RequestsFor("/full/"), 1u);
@@ -112,7 +119,7 @@ TEST_F(DownloadTest, ASecondClickFindsTheFileAndFetchesNothingWhileTheWallpaperB
 TEST_F(DownloadTest, TheWallpaperButtonSavesBadgesAndSetsTheWallpaper) {
   Click(2, T::wallpaperButtonElement);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(2) && !WallpaperCalls().empty(); }));
-  EXPECT_EQ(WallpaperCalls(), "--bg-fill\n" + (pictures.path() / "first-2.jpg").string() + "\n");
+  EXPECT_EQ(WallpaperCalls(), "--bg-fill\n" + (pictures.path() / PictureOf(2)).string() + "\n");
 }
 
 TEST_F(DownloadTest, DownloadAllsRoadMakesAMissingNestedFolder) {
@@ -120,14 +127,14 @@ TEST_F(DownloadTest, DownloadAllsRoadMakesAMissingNestedFolder) {
   SetFolder(Utf8ToUtf16(nested.string() + "/"));
   window->StartDownloadWorker(0, 0);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
-  EXPECT_EQ(FileBytes(nested / "first-0.jpg"), LocalService::PictureBytes("first-0.jpg"));
+  EXPECT_EQ(FileBytes(nested / PictureOf(0)), LocalService::PictureBytes(PictureOf(0)));
 }
 
 TEST_F(DownloadTest, AFolderTypedWithoutItsFinalSlashStillHoldsThePicture) {
   SetFolder(Utf8ToUtf16(pictures.path().string()));
   Click(0, T::downloadButtonElement);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
-  EXPECT_TRUE(fs::exists(pictures.path() / "first-0.jpg"));
+  EXPECT_TRUE(fs::exists(pictures.path() / PictureOf(0)));
 }
 
 TEST_F(DownloadTest, AnItemButtonWithoutAnExistingFolderAsksForOneAndKeepsTheMode) {

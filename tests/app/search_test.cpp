@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/app_globals.h"
 #include "app/list_item_template.h"
 #include "kit/control_attributes.h"
@@ -73,23 +75,31 @@ TEST_F(SearchTest, TogglesSearchNothingThemselvesAndTheNextSearchSendsTheirState
                                             Utf16ToUtf8(screenSizeText) + "&sorting=toplist&order=desc&page=2");
 }
 
-TEST_F(SearchTest, APageOfResultsGivesOneHiddenTextItemPerResultInOrder) {
+// Items come in the order their workers' tasks reach the window, which is
+// the results' order but for a worker that starts late: each item is told
+// by its picture URL.
+TEST_F(SearchTest, APageOfResultsGivesOneHiddenTextItemPerResult) {
   auto window = WindowWithPage(5);
   const kit::Handle list = window->图标列表框EX_壁纸.handle();
-  for (int32_t i = 0; i < 5; ++i) {
-    const std::string id = "first-" + std::to_string(i);
-    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, i, T::resolutionTextElement)), "1920x" + std::to_string(i));
-    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, i, T::imageUrlElement)), service.BaseUrl() + "/full/" + id + ".jpg");
-    EXPECT_EQ(ElementText(*window, i, T::categoryTextElement), i % 2 ? u"二次元" : u"常规");
-    EXPECT_EQ(ElementText(*window, i, T::purityTextElement), i % 2 ? u"粗略" : u"适合工作场景");
+  std::set<int> results;
+  for (int32_t item = 0; item < 5; ++item) {
+    const std::string prefix = service.BaseUrl() + "/full/first-";
+    const std::string url = Utf16ToUtf8(ElementText(*window, item, T::imageUrlElement));
+    ASSERT_TRUE(url.starts_with(prefix)) << url;
+    const int i = std::stoi(url.substr(prefix.size()));
+    results.insert(i);
+    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, item, T::resolutionTextElement)), "1920x" + std::to_string(i));
+    EXPECT_EQ(ElementText(*window, item, T::categoryTextElement), i % 2 ? u"二次元" : u"常规");
+    EXPECT_EQ(ElementText(*window, item, T::purityTextElement), i % 2 ? u"粗略" : u"适合工作场景");
     for (const int32_t element : {T::resolutionTextElement, T::imageUrlElement, T::categoryTextElement,
                                   T::purityTextElement, T::hoverOverlayElement, T::downloadButtonElement,
                                   T::downloadedBadgeElement, T::wallpaperButtonElement})
-      EXPECT_FALSE(kit::ControlGetElemState(list, i, element)->visible) << i << " " << element;
-    const auto thumbnail = kit::ControlGetElemState(list, i, T::thumbnailElement);
+      EXPECT_FALSE(kit::ControlGetElemState(list, item, element)->visible) << item << " " << element;
+    const auto thumbnail = kit::ControlGetElemState(list, item, T::thumbnailElement);
     EXPECT_TRUE(thumbnail->visible);
     EXPECT_TRUE(thumbnail->hasPicture);
   }
+  EXPECT_EQ(results, (std::set<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(window->LiveThumbnailImageCount(), 5u);
   EXPECT_EQ(service.RequestsFor("/thumb/"), 5u);
 }
@@ -101,7 +111,9 @@ TEST_F(SearchTest, AThumbnailThatFailsStillGivesItsItemWithItsTexts) {
   auto window = MakeWindow();
   Build(*window);
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 2; }));
-  EXPECT_EQ(ElementText(*window, 1, T::resolutionTextElement), u"1920x1");
+  const std::set<Text> resolutions = {ElementText(*window, 0, T::resolutionTextElement),
+                                      ElementText(*window, 1, T::resolutionTextElement)};
+  EXPECT_EQ(resolutions, (std::set<Text>{u"1920x0", u"1920x1"}));
 }
 
 struct FailedAnswer {
@@ -159,7 +171,7 @@ TEST_F(SearchTest, TwoSearchesInARowReleaseTheFirstPagesImagesOnce) {
   EXPECT_EQ(after.released - before.released, 4);
   EXPECT_EQ(after.refused, before.refused);
   EXPECT_EQ(window->LiveThumbnailImageCount(), 2u);
-  EXPECT_EQ(ElementText(*window, 0, T::resolutionTextElement), u"1920x0");
+  EXPECT_TRUE(Utf16ToUtf8(ElementText(*window, 0, T::imageUrlElement)).find("/full/second-") != std::string::npos);
   window.reset();  // the window's end releases the page on screen
   EXPECT_EQ(kit::GetImageCounts().released - after.released, 2);
 }
@@ -205,9 +217,10 @@ TEST_F(SearchTest, ASearchInsideAnothersPauseReplacesThePageAndStopsTheOuterWork
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) >= 2; }));
   kit::PumpEventsFor(std::chrono::milliseconds(200));
   EXPECT_EQ(ItemCount(*window), 2);
-  for (int32_t i = 0; i < 2; ++i)
-    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, i, T::imageUrlElement)),
-              service.BaseUrl() + "/full/inner-" + std::to_string(i) + ".jpg");
+  const std::set<std::string> urls = {Utf16ToUtf8(ElementText(*window, 0, T::imageUrlElement)),
+                                      Utf16ToUtf8(ElementText(*window, 1, T::imageUrlElement))};
+  EXPECT_EQ(urls, (std::set<std::string>{service.BaseUrl() + "/full/inner-0.jpg",
+                                         service.BaseUrl() + "/full/inner-1.jpg"}));
   EXPECT_EQ(window->LiveThumbnailImageCount(), 2u);
 }
 

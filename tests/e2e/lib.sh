@@ -107,6 +107,15 @@ start_fixture() {
   FIXTURE_URL=${line#listening on }
 }
 
+# Stops the fixture service that start_fixture started and drops its log,
+# so that the next start_fixture begins afresh.
+stop_fixture() {
+  kill "$FIXTURE_PID" 2>/dev/null || true
+  timeout 30 tail --pid="$FIXTURE_PID" -f /dev/null || fail "the fixture service did not stop"
+  FIXTURE_PID=""
+  rm -f "$WORK/fixture.log"
+}
+
 # Copies the program and the library it loads from beside it into
 # $WORK/app, so that the check has a program folder (and a bz.ini) of its
 # own, and sets PROGRAM to the copy.
@@ -121,4 +130,94 @@ install_program() {
 write_settings() {
   mkdir -p "$WORK/app"
   { printf '[配置]\n'; printf '%s\n' "$@"; } >"$WORK/app/bz.ini"
+}
+
+# A click of the left button at ($2, $3) in window $1's coordinates.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Runs the command given until it succeeds, or fails the check with the
+# description $1 after 30 seconds.
+await() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + 30))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting: $what"
+    sleep 0.1
+  done
+}
+
+# How many lines of the fixture's request log begin with $1 ("GET /thumb/").
+requests() {
+  grep -c -- "^$1" "$WORK/fixture.log" 2>/dev/null || true
+}
+
+has_requests() {
+  [ "$(requests "$1")" -ge "$2" ]
+}
+
+# The targets of the fixture's searches, one a line, in the order asked.
+searches() {
+  grep '^GET /api/v1/search' "$WORK/fixture.log" | cut -d ' ' -f 2
+}
+
+# Waits until the fixture has answered $1 searches in all and the
+# thumbnails of $2 pages of 24 (of all $1 unless said).
+await_pages() {
+  await "$1 searches" has_requests 'GET /api/v1/search' "$1"
+  await "the thumbnails of ${2:-$1} pages" has_requests 'GET /thumb/' $((${2:-$1} * 24))
+}
+
+# The search of the fixture as the program asks it, from the query part
+# on: the top list at the screen's size (Xvfb's is 1280x1024).
+search_target() {
+  echo "/api/v1/search?categories=$1&purity=110&atleast=1280x1024&sorting=toplist&order=desc&page=$2${3:+&apikey=$3}"
+}
+
+# Puts the stand-in feh (tests/e2e/stand_in_feh) first on PATH with no
+# desktop named, so that the program's wallpaper setter runs it; each call
+# is one line of $FEH_CALLS.
+use_stand_in_feh() {
+  mkdir -p "$WORK/bin"
+  cp "$(dirname "${BASH_SOURCE[0]}")/stand_in_feh" "$WORK/bin/feh"
+  export PATH="$WORK/bin:$PATH"
+  export FEH_CALLS="$WORK/feh.calls"
+  : >"$FEH_CALLS"
+  unset XDG_CURRENT_DESKTOP DESKTOP_SESSION SWAYSOCK
+}
+
+feh_calls() {
+  wc -l <"$FEH_CALLS"
+}
+
+has_feh_calls() {
+  [ "$(feh_calls)" -ge "$1" ]
+}
+
+# Resizes the window; the wait ends once the X server has done it.
+resize_window() {
+  xdotool windowsize --sync "$1" "$2" "$3" || fail "cannot resize window $1 to $2x$3"
+}
+
+# Whether every picture file in folder $1 (hidden ones left aside) holds
+# exactly what the fixture serves under its name; names the first that
+# does not on stderr.
+pictures_match_fixture() {
+  local file
+  for file in "$1"/*; do
+    [ -f "$file" ] || continue
+    curl -sf "$FIXTURE_URL/full/$(basename "$file")" -o "$WORK/expected" || { echo "cannot fetch $file" >&2; return 1; }
+    cmp -s "$file" "$WORK/expected" || { echo "$file differs from the fixture's picture" >&2; return 1; }
+  done
+}
+
+# How many files folder $1 holds under picture names (not hidden).
+picture_count() {
+  find "$1" -maxdepth 1 -type f -not -name '.*' | wc -l
+}
+
+has_pictures() {
+  [ "$(picture_count "$1")" -ge "$2" ]
 }

@@ -3,12 +3,12 @@
 // is kept, and nothing unwinds through libcurl.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "address_space_cap.h"
 #include "http/http_client.h"
+#include "support/hostile_bodies.h"
 #include "support/test_server.h"
 
 namespace bz {
@@ -31,37 +31,9 @@ void ServeEndlessZeros(httplib::Server& server, const std::string& path) {
   });
 }
 
-// The gzip stream of endless zeros. After a full flush the compressor starts
-// afresh, so every further block of zeros compresses to the same bytes: the
-// server sends the stream's start once and then that one piece (about 1 KiB
-// per MiB decoded) again and again, holding next to nothing.
-struct GzipBomb {
-  std::string start;
-  std::string repeated;
-
-  GzipBomb() {
-    const std::string zeros(kBlock, '\0');
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    const auto compress = [&] {
-      std::string out(deflateBound(&stream, zeros.size()) + 64, '\0');
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-      stream.avail_in = static_cast<uInt>(zeros.size());
-      stream.next_out = reinterpret_cast<Bytef*>(out.data());
-      stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, Z_FULL_FLUSH);
-      out.resize(out.size() - stream.avail_out);
-      return out;
-    };
-    start = compress();
-    repeated = compress();
-    deflateEnd(&stream);
-  }
-};
-
 void ServeGzipBomb(httplib::Server& server, const std::string& path) {
   server.Get(path, [](const httplib::Request&, httplib::Response& res) {
-    static const GzipBomb bomb;
+    static const test::EndlessGzip& bomb = test::EndlessGzipOfZeros();
     res.set_header("Content-Encoding", "gzip");
     res.set_chunked_content_provider("application/octet-stream",
                                      [](size_t offset, httplib::DataSink& sink) {

@@ -3,7 +3,6 @@
 #include <QImageReader>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "kit/icon_list.h"
 #include "kit/images.h"
 #include "kit_test_support.h"
+#include "support/hostile_bodies.h"
 #include "test_window.h"
 
 namespace bz::kit {
@@ -25,49 +25,8 @@ ByteBuffer Encoded(const QImage& image, const char* format) {
   return ByteBuffer(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void AppendBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void AppendChunk(std::string& png, const char* type, const std::string& data) {
-  AppendBigEndian(png, static_cast<uint32_t>(data.size()));
-  const std::string typed = std::string(type, 4) + data;
-  png += typed;
-  AppendBigEndian(png, static_cast<uint32_t>(
-                           crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-}
-
-// A complete PNG of width x height black pixels of one bit each, written
-// row by row: its bytes stay small however large it declares itself (the
-// toolkit's writer would first hold the whole picture).
 ByteBuffer BlackPng(uint32_t width, uint32_t height) {
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string header;
-  AppendBigEndian(header, width);
-  AppendBigEndian(header, height);
-  header += std::string{'\x01', '\x00', '\x00', '\x00', '\x00'};  // 1 bit grey, no interlace
-  AppendChunk(png, "IHDR", header);
-
-  std::vector<Bytef> row(1 + (width + 7) / 8, 0);  // filter byte "none", then black
-  std::string compressed;
-  std::vector<Bytef> out(1 << 16);
-  z_stream stream{};
-  EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
-  for (uint32_t y = 0; y <= height; ++y) {
-    const bool last = y == height;
-    stream.next_in = row.data();
-    stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
-    do {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  }
-  deflateEnd(&stream);
-  AppendChunk(png, "IDAT", compressed);
-  AppendChunk(png, "IEND", "");
-  return ByteBuffer(std::string_view(png));
+  return ByteBuffer(std::string_view(test::BlackPng(width, height)));
 }
 
 // Lifts the toolkit's own allocation limit (as QT_IMAGEIO_MAXALLOC=0 would)

@@ -206,6 +206,30 @@ TEST(SaveBytesToFile, AWriteCutShortLeavesTheOldFileAndNoPart) {
   EXPECT_EQ(Entries(root.path()), std::vector<std::string>{"pic.jpg"});
 }
 
+// A program that ends in the middle of a save, as one does when it is closed
+// while a download is under way, leaves no file behind: neither under the
+// picture's name nor under a hidden part name.
+TEST(SaveBytesToFile, AProcessEndingInTheMiddleOfASaveLeavesNothing) {
+  const test::TemporaryFolder root;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past the file size limit the write ends the process with SIGXFSZ.
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_DFL);
+    SaveBytesToFile(BytesOf(std::string(5000, 'p')), TextOf(root.path() / "pic.jpg"));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_TRUE(Entries(root.path()).empty());
+}
+
 TEST(SaveBytesToFile, FailsWhereTheUserMayNotWriteAndLeavesNothing) {
   const LockedFolder folder;
   const fs::path picture = folder.locked / "pic.jpg";

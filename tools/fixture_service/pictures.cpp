@@ -113,9 +113,11 @@ std::string PictureStore::Remembered(std::string key, const Draw& draw) {
     const std::lock_guard lock(mutex_);
     if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
   }
-  // Drawn unlocked: two threads may draw the same picture, never wait for
-  // each other's.
-  std::string bytes = draw();
+  std::string bytes;
+  {
+    const std::lock_guard lock(drawing_);
+    bytes = draw();
+  }
   const std::lock_guard lock(mutex_);
   if (pictures_.size() >= kMostPictures) pictures_.clear();
   pictures_.emplace(std::move(key), bytes);

@@ -33,6 +33,9 @@ class PictureStore {
   std::string Remembered(std::string key, const Draw& draw);
 
   std::mutex mutex_;
+  // Qt's text drawing from several threads at once can differ by a pixel,
+  // and a picture must be the same bytes every time: one draws at a time.
+  std::mutex drawing_;
   std::map<std::string, std::string, std::less<>> pictures_;
 };
 
