@@ -43,6 +43,15 @@ using T = ListItemTemplate;
 
 constexpr size_t kMiB = size_t{1} << 20;
 
+// The sanitizers' allocators hold freed memory back (AddressSanitizer's
+// quarantine) and add shadow memory for what is in use: in their builds
+// resident sizes tell nothing and are not checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizesTell = false;
+#else
+constexpr bool kResidentSizesTell = true;
+#endif
+
 // The resident memory of this process ("VmRSS") or its peak ("VmHWM").
 size_t ResidentBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -312,8 +321,10 @@ TEST_F(HostileServiceTest, AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLe
   window->serviceAddress = Utf8ToUtf16(hostile.BaseUrl() + "/huge");
   window->SearchPage(u"1");
   ExpectOneBox(u"解析失败！", u"提示");
-  EXPECT_LT(ResidentPeak(), before + 160 * kMiB);
-  EXPECT_LT(ResidentNow(), before + 80 * kMiB);
+  if (kResidentSizesTell) {
+    EXPECT_LT(ResidentPeak(), before + 160 * kMiB);
+    EXPECT_LT(ResidentNow(), before + 80 * kMiB);
+  }
   EXPECT_EQ(ItemCount(*window), 2);
   ExpectTheNextSearchShowsItsItems();
 }
@@ -467,7 +478,9 @@ TEST_P(BadThumbnailTest, GivesTheItemWithoutAPicture) {
   window->SearchPage(u"2");
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 2; }));
   // A decoded 20,000 x 20,000 picture would need gigabytes.
-  EXPECT_LT(ResidentPeak(), before + 256 * kMiB);
+  if (kResidentSizesTell) {
+    EXPECT_LT(ResidentPeak(), before + 256 * kMiB);
+  }
   EXPECT_EQ(PictureCount(), 0);
   EXPECT_EQ(ItemRows({T::resolutionTextElement}), (std::vector<std::vector<Text>>{{u"1920x0"}, {u"1920x1"}}));
   EXPECT_EQ(window->LiveThumbnailImageCount(), 2u);  // empty images, released with the page
@@ -550,7 +563,9 @@ TEST_P(EndlessPictureTest, IsNotSavedAndItsMemoryIsReleased) {
   const size_t before = ResidentNow();
   Download(0, hostile.BaseUrl() + "/" + GetParam() + "/a.jpg");
   ExpectNothingSavedAndTheNextDownloadWorks([&] { return hostile.AbandonedBodies() == 1; });
-  EXPECT_LT(ResidentNow(), before + 128 * kMiB);
+  if (kResidentSizesTell) {
+    EXPECT_LT(ResidentNow(), before + 128 * kMiB);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, EndlessPictureTest, ::testing::Values("endless", "bomb"),

@@ -113,7 +113,11 @@ class FixtureServiceTest : public ::testing::Test {
     EXPECT_TRUE(result) << target;
     return result;
   }
-  std::string Body(const std::string& target) { return Get(target)->body; }
+  // A failed request has been reported by Get; the test goes on with no body.
+  std::string Body(const std::string& target) {
+    const httplib::Result result = Get(target);
+    return result ? result->body : std::string();
+  }
   Json::Value Search(const std::string& query) {
     Json::Value answer;
     std::istringstream(Body("/api/v1/search?" + query)) >> answer;
@@ -213,9 +217,11 @@ TEST_F(FixtureServiceTest, AWrongKeyIsUnauthorized) {
   for (const Case& c : cases) {
     Start(c.options);
     const auto result = Get("/api/v1/search?categories=100&purity=100&page=1" + c.key);
-    EXPECT_EQ(result->status, c.status) << c.key;
-    if (c.status == 401) {
-      EXPECT_EQ(result->body, R"({"error":"Unauthorized"})");
+    if (result) {
+      EXPECT_EQ(result->status, c.status) << c.key;
+      if (c.status == 401) {
+        EXPECT_EQ(result->body, R"({"error":"Unauthorized"})");
+      }
     }
     EXPECT_EQ(service_->Stop(), 0);
   }
@@ -240,8 +246,11 @@ TEST_F(FixtureServiceTest, PicturesDecodeAndRepeatByteForByte) {
     EXPECT_EQ(Body(c.target), bytes) << c.target;
   }
   EXPECT_NE(Body("/thumb/abc124.jpg"), Body("/thumb/abc123.jpg"));
-  for (const std::string target : {"/", "/w/abc123", "/thumb/ABC.jpg", "/thumb/abc.png", "/full/abc.gif", "/api/v2/search"})
-    EXPECT_EQ(Get(target)->status, 404) << target;
+  for (const std::string target : {"/", "/w/abc123", "/thumb/ABC.jpg", "/thumb/abc.png", "/full/abc.gif", "/api/v2/search"}) {
+    if (const auto result = Get(target)) {
+      EXPECT_EQ(result->status, 404) << target;
+    }
+  }
 }
 
 TEST_F(FixtureServiceTest, TheLogGainsOneLinePerRequestAsItWasReceived) {
