@@ -18,15 +18,11 @@ namespace bz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileContents;
 using testing::LocalService;
 using testing::SearchAnswer;
 using testing::ServiceWindowTest;
 using T = ListItemTemplate;
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class DownloadTest : public ServiceWindowTest {
  protected:
@@ -68,7 +64,7 @@ class DownloadTest : public ServiceWindowTest {
   bool HasBadge(int32_t item) const {
     return kit::ControlGetElemState(window->图标列表框EX_壁纸.handle(), item, T::downloadedBadgeElement)->visible;
   }
-  std::string WallpaperCalls() const { return FileBytes(helpers.path() / "calls"); }
+  std::string WallpaperCalls() const { return FileContents(helpers.path() / "calls"); }
   // Lets a worker that is expected to do nothing visible run its course.
   static void LetWorkersRun() { kit::PumpEventsFor(std::chrono::milliseconds(400)); }
   std::vector<std::string> FolderEntries(const fs::path& folder) const {
@@ -92,7 +88,7 @@ class DownloadTest : public ServiceWindowTest {
 TEST_F(DownloadTest, ADownloadSavesThePictureByteForByteAndBadgesItsItem) {
   Click(1, T::downloadButtonElement);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(1); }));
-  EXPECT_EQ(FileBytes(pictures.path() / PictureOf(1)), LocalService::PictureBytes(PictureOf(1)));
+  EXPECT_EQ(FileContents(pictures.path() / PictureOf(1)), LocalService::PictureBytes(PictureOf(1)));
   EXPECT_EQ(FolderEntries(pictures.path()), std::vector<std::string>{PictureOf(1)});
   EXPECT_FALSE(HasBadge(0));
   EXPECT_EQ(setAsWallpaper, 0);
@@ -127,7 +123,7 @@ TEST_F(DownloadTest, DownloadAllsRoadMakesAMissingNestedFolder) {
   SetFolder(Utf8ToUtf16(nested.string() + "/"));
   window->StartDownloadWorker(0, 0);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
-  EXPECT_EQ(FileBytes(nested / PictureOf(0)), LocalService::PictureBytes(PictureOf(0)));
+  EXPECT_EQ(FileContents(nested / PictureOf(0)), LocalService::PictureBytes(PictureOf(0)));
 }
 
 TEST_F(DownloadTest, AFolderTypedWithoutItsFinalSlashStillHoldsThePicture) {
@@ -181,7 +177,7 @@ TEST_F(DownloadTest, AGzipEncodedPictureIsSavedDecoded) {
   SetPictureUrl(0, service.BaseUrl() + "/full/gzip-0.jpg");
   Click(0, T::downloadButtonElement);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
-  EXPECT_EQ(FileBytes(pictures.path() / "gzip-0.jpg"), LocalService::PictureBytes("gzip-0.jpg"));
+  EXPECT_EQ(FileContents(pictures.path() / "gzip-0.jpg"), LocalService::PictureBytes("gzip-0.jpg"));
 }
 
 TEST_F(DownloadTest, AUrlWithoutAUsableNameSavesNothing) {

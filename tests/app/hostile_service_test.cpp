@@ -207,11 +207,7 @@ class HostileServer {
   }
 
   std::string BaseUrl() const { return server_.BaseUrl(); }
-  size_t RequestsFor(const std::string& prefix) const {
-    size_t count = 0;
-    for (const test::RecordedRequest& request : server_.Requests()) count += request.path.starts_with(prefix);
-    return count;
-  }
+  size_t RequestsFor(const std::string& prefix) const { return testing::RequestsFor(server_, prefix); }
   // How many endless bodies the client gave up reading.
   int AbandonedBodies() const { return abandoned_; }
 
@@ -577,10 +573,8 @@ TEST_F(PictureDownloadTest, AQueryOrAnEscapedSlashStaysInTheSavedName) {
   Download(0, service.BaseUrl() + "/full/a.jpg?s=1");
   Download(1, service.BaseUrl() + "/full/b%2Fc.jpg");
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(0) && HasBadge(1); }));
-  std::ifstream query(pictures.path() / "a.jpg?s=1", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(query), {}), LocalService::PictureBytes("a.jpg"));
-  std::ifstream slash(pictures.path() / "b%2Fc.jpg", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(slash), {}), LocalService::PictureBytes("b/c.jpg"));
+  EXPECT_EQ(testing::FileContents(pictures.path() / "a.jpg?s=1"), LocalService::PictureBytes("a.jpg"));
+  EXPECT_EQ(testing::FileContents(pictures.path() / "b%2Fc.jpg"), LocalService::PictureBytes("b/c.jpg"));
   auto names = SavedNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.jpg?s=1", "b%2Fc.jpg"}));

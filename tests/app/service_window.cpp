@@ -13,6 +13,17 @@
 
 namespace bz::testing {
 
+std::string FileContents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t RequestsFor(const test::TestServer& server, const std::string& prefix) {
+  size_t count = 0;
+  for (const test::RecordedRequest& request : server.Requests()) count += request.path.starts_with(prefix);
+  return count;
+}
+
 std::string PngPicture(int width, int height, uint32_t rgb) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor::fromRgb(rgb));
@@ -91,11 +102,7 @@ std::vector<std::string> LocalService::SearchTargets() const {
   return targets;
 }
 
-size_t LocalService::RequestsFor(const std::string& prefix) const {
-  size_t count = 0;
-  for (const test::RecordedRequest& request : server_.Requests()) count += request.path.starts_with(prefix);
-  return count;
-}
+size_t LocalService::RequestsFor(const std::string& prefix) const { return testing::RequestsFor(server_, prefix); }
 
 std::string LocalService::PictureBytes(const std::string& name) {
   std::string bytes = "picture " + name + "\n";
@@ -125,9 +132,6 @@ void ServiceWindowTest::WriteSettings(const std::string& contents) const {
   std::ofstream(SettingsPath(), std::ios::binary) << contents;
 }
 
-std::string ServiceWindowTest::ReadSettings() const {
-  std::ifstream in(SettingsPath(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ServiceWindowTest::ReadSettings() const { return FileContents(SettingsPath()); }
 
 }  // namespace bz::testing

@@ -3,6 +3,7 @@
 // thumbnails and pictures that each test chooses, served on 127.0.0.1.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,12 @@
 #include "window_fixture.h"
 
 namespace bz::testing {
+
+// Every byte of the file at `path`; nothing when it cannot be read.
+std::string FileContents(const std::filesystem::path& path);
+
+// How many requests for a path beginning with `prefix` `server` received.
+size_t RequestsFor(const test::TestServer& server, const std::string& prefix);
 
 // A PNG picture of width x height in one colour.
 std::string PngPicture(int width, int height, uint32_t rgb);
