@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "address_space_cap.h"
 #include "http/http_client.h"
+#include "support/address_space_cap.h"
 #include "support/hostile_bodies.h"
 #include "support/test_server.h"
 

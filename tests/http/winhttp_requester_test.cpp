@@ -14,8 +14,8 @@
 
 #include "core/stream.h"
 #include "http/winhttp_binding.h"
+#include "support/address_space_cap.h"
 #include "support/test_server.h"
-#include "address_space_cap.h"
 #include "gzip_body.h"
 
 namespace bz {
