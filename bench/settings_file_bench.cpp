@@ -7,6 +7,7 @@
 // multiple of the file's size.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,6 +56,9 @@ void Measure(benchmark::State& state, const std::string& path, Call call) {
   const double fileSize = static_cast<double>(std::filesystem::file_size(path));
   double peakAdded = 0;
   for (auto _ : state) {
+    // What an earlier call freed goes back to the system first, so that this
+    // call's memory shows in the high-water mark even where it reuses it.
+    malloc_trim(0);
     bench::ResetPeakResident();
     const long before = bench::StatusKiB("VmRSS:");
     if (!call()) state.SkipWithError("the call failed");
