@@ -168,28 +168,37 @@ TEST_F(ClosingTest, WhileTheMessageBoxOfAFailedSearchIsUp) {
   ExpectClosedCleanly();
 }
 
-TEST_F(ClosingTest, WhileTheFolderPickerIsOpen) {
+TEST_F(ClosingTest, WhileTwoFolderPickersAreOpen) {
   const std::string folderBefore = "/picked/before/";
   WriteSettings("[配置]\n保存地址=" + folderBefore + "\n");
   window_ = MakeWindow<RecordingWindow>();
-  bool pickerOpen = false;
-  // A picker that stays open, its own loop running, until it is closed.
+  int pickersOpened = 0;
+  int pickersOpen = 0;
+  // A picker that stays open, its own loop running, until it is closed; the
+  // window stays usable meanwhile.
   const kit::FolderPicker previous = kit::SetFolderPicker([&](const Text&) {
-    pickerOpen = true;
+    ++pickersOpened;
+    ++pickersOpen;
     kit::PumpEventsFor(std::chrono::hours(1));
-    pickerOpen = false;
+    --pickersOpen;
     return Text(u"/picked/too/late");
   });
   When([&] { return FirstPageShown(); },
        [&] {
-         When([&] { return pickerOpen; }, [&] { ClickClose(); });
+         When([&] { return pickersOpen == 1; },
+              [&] {
+                When([&] { return pickersOpen == 2; }, [&] { ClickClose(); });
+                ClickOn(window_->超级按钮EX_浏览文件夹);
+              });
          ClickOn(window_->超级按钮EX_设置);
          ClickOn(window_->超级按钮EX_浏览文件夹);
        });
   Run();
   kit::SetFolderPicker(previous);
-  EXPECT_FALSE(pickerOpen);
+  EXPECT_EQ(pickersOpened, 2);
+  EXPECT_EQ(pickersOpen, 0);
   ExpectClosedCleanly();
+  // What the pickers answered after the close reached nothing.
   EXPECT_NE(ReadSettings().find("保存地址=" + folderBefore + "\n"), std::string::npos) << ReadSettings();
 }
 
