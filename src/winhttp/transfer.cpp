@@ -24,9 +24,9 @@ constexpr int kPollMs = 1000;
 // libcurl's receive buffer: large pieces mean few trips through libcurl for
 // a large body.
 constexpr long kReceiveBufferSize = 256 * 1024;
-// Body bytes held for the caller at most (plus one piece from libcurl): once
-// this much waits unread, the transfer pauses until the caller has read it.
-constexpr size_t kPendingLimit = 256 * 1024;
+// Body bytes held for the caller at most: what one read from the connection
+// brings (libcurl hands it over in pieces of 16 KiB).
+constexpr size_t kPendingLimit = kReceiveBufferSize;
 
 // libcurl's global state lives as long as this library is loaded.
 void EnsureCurlIsReady() {
@@ -346,6 +346,11 @@ size_t Transfer::TakeHeaderLine(std::string_view line) {
   return length;
 }
 
+// Once body bytes wait unread, receiving pauses until the caller has read
+// them all. The pause is asked for while a piece is taken, so that libcurl
+// hands over the rest of the read under way and then reads no more: a piece
+// refused with CURL_WRITEFUNC_PAUSE is copied and kept back by libcurl, which
+// for a large body cost one more copy of half of it.
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
   if (transfer.pending_.size() >= kPendingLimit) {
@@ -358,6 +363,8 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer.callbackFailed_ = true;
     return 0;  // a short count: libcurl breaks the transfer off
   }
+  if (!transfer.paused_)
+    transfer.paused_ = curl_easy_pause(transfer.easy_.get(), CURLPAUSE_RECV) == CURLE_OK;
   return size * count;
 }
 
