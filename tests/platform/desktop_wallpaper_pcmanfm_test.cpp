@@ -48,7 +48,9 @@ struct PcmanfmCase {
   std::optional<std::string> managerDisplay = std::nullopt;  // another display than the test's
 };
 
-std::string ModeFile(const char* mode) { return std::string("[Desktop]\nWallpaper=/old.png\nWallpaperMode=") + mode + "\n"; }
+std::string ModeFile(const char* mode) {
+  return std::string("[Desktop]\nWallpaper=/old.png\nWallpaperMode=") + mode + "\n";
+}
 
 TEST(DesktopWallpaper, PcmanfmDesktopsGetThePictureOnlyFromARunningDesktopInAModeThatShowsIt) {
   const auto plainCall = ElementsAre(ElementsAre("pcmanfm-qt", "--set-wallpaper", kPath));
