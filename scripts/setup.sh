@@ -11,7 +11,8 @@ packages=(
   curl jq xauth xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   # Desktop tools that the wallpaper tests run for real: GSettings (with the
   # GNOME schemas), Xfce's settings store and its daemon on a private session
-  # bus, RandR queries, and feh on the test's own X display.
+  # bus (xfconf only recommends the library its tool needs), RandR queries,
+  # and feh on the test's own X display.
   libglib2.0-bin gsettings-desktop-schemas xfconf libxfconf-0-3 dbus-daemon x11-xserver-utils feh
 )
 
