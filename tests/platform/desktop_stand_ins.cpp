@@ -27,13 +27,6 @@ std::string ShellQuoted(std::string_view text) {
 
 namespace {
 
-void Assign(const std::string& name, const std::optional<std::string>& value) {
-  if (value)
-    setenv(name.c_str(), value->c_str(), 1);
-  else
-    unsetenv(name.c_str());
-}
-
 void WriteScript(const fs::path& script, std::string_view text) {
   std::ofstream(script) << text;
   fs::permissions(script, fs::perms(0755));
@@ -82,16 +75,10 @@ std::optional<std::string> FirstLine(int fd, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-ScopedEnvironment::~ScopedEnvironment() {
-  for (const auto& [name, value] : saved_) Assign(name, value);
-}
-
 void ScopedEnvironment::Set(const std::string& name, const std::optional<std::string>& value) {
-  if (std::none_of(saved_.begin(), saved_.end(), [&](const auto& entry) { return entry.first == name; })) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
-  }
-  Assign(name, value);
+  std::unique_ptr<bz::test::ScopedEnvironmentVariable>& variable = variables_[name];
+  variable.reset();  // the value from before the test comes back first
+  variable = std::make_unique<bz::test::ScopedEnvironmentVariable>(name, value);
 }
 
 std::string OwnDisplay() { return ":bz-test-" + std::to_string(getpid()); }

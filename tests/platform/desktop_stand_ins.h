@@ -10,12 +10,15 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "support/environment_variable.h"
 #include "support/temporary_files.h"
 
 namespace bz::platform::test {
@@ -29,14 +32,10 @@ std::string ShellQuoted(std::string_view text);
 // Sets environment variables for one test and puts the old values back.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment() = default;
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
   void Set(const std::string& name, const std::optional<std::string>& value);
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::map<std::string, std::unique_ptr<bz::test::ScopedEnvironmentVariable>> variables_;
 };
 
 // What the desktop is told apart by.
