@@ -13,14 +13,13 @@ namespace {
 
 // xfdesktop's picture of one monitor on one workspace is the property
 // /backdrop/screen0/monitorNAME/workspaceN/last-image, where NAME is the
-// monitor's RandR output and N counts from 0.
+// monitor's RandR output (on a display without RandR, the monitor's number:
+// those are set once xfdesktop has made them) and N counts from 0.
 constexpr std::string_view kPictureSuffix = "/last-image";
 // Unless this is false (absent, it is true) one picture stands on every
 // workspace: that of workspace kSingleWorkspaceNumber (absent, 0).
 constexpr std::string_view kSingleWorkspaceMode = "/backdrop/single-workspace-mode";
 constexpr std::string_view kSingleWorkspaceNumber = "/backdrop/single-workspace-number";
-// Without RandR a display has one monitor, which xfdesktop names by number.
-constexpr std::string_view kUnnamedMonitor = "0";
 
 std::vector<std::string> Query(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"xfconf-query", "-c", "xfce4-desktop"});
@@ -74,11 +73,11 @@ std::optional<unsigned> ShownWorkspace(const std::vector<std::string_view>& prop
 //   Monitors: 2
 //    0: +*HDMI-1 1920/531x1080/299+0+0  HDMI-1
 //    1: +DP-2 1280/338x1024/270+1920+0  DP-2
-// lists them after each monitor's geometry. Nothing when RandR cannot be
-// asked (no display, no RandR, no xrandr).
-std::optional<std::vector<std::string>> MonitorNames() {
+// lists them after each monitor's geometry. None when RandR cannot be asked
+// (no display, no RandR, no xrandr).
+std::vector<std::string> MonitorNames() {
   const std::optional<std::string> listed = RunHelperProgram({"xrandr", "--listmonitors"});
-  if (!listed) return std::nullopt;
+  if (!listed) return {};
   std::vector<std::string> names;
   for (const std::string_view line : OutputLines(*listed)) {
     std::vector<std::string_view> words;
@@ -92,7 +91,6 @@ std::optional<std::vector<std::string>> MonitorNames() {
     if (words.size() > 3 && words[0].ends_with(':') && Number(words[0].substr(0, words[0].size() - 1)))
       names.insert(names.end(), words.begin() + 3, words.end());
   }
-  if (names.empty()) names.emplace_back(kUnnamedMonitor);
   return names;
 }
 
@@ -101,10 +99,8 @@ std::optional<std::vector<std::string>> MonitorNames() {
 std::vector<std::string> ShownPictures(const std::vector<std::string_view>& properties) {
   const std::optional<unsigned> workspace = ShownWorkspace(properties);
   if (!workspace) return {};
-  const std::optional<std::vector<std::string>> monitors = MonitorNames();
-  if (!monitors) return {};
   std::vector<std::string> pictures;
-  for (const std::string& monitor : *monitors)
+  for (const std::string& monitor : MonitorNames())
     pictures.push_back("/backdrop/screen0/monitor" + monitor + "/workspace" + std::to_string(*workspace) +
                        std::string(kPictureSuffix));
   return pictures;
