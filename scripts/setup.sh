@@ -9,6 +9,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   curl jq xauth xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  # Desktop tools that the wallpaper tests run for real: GSettings (with the
+  # GNOME schemas), Xfce's settings store and its daemon on a private session
+  # bus (xfconf only recommends the library its tool needs), RandR queries,
+  # and feh on the test's own X display.
+  libglib2.0-bin gsettings-desktop-schemas xfconf libxfconf-0-3 dbus-daemon x11-xserver-utils feh
 )
 
 missing=()

@@ -6,43 +6,34 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop_wallpaper_pcmanfm.h"
 #include "platform/desktop_wallpaper_quoting.h"
 #include "platform/desktop_wallpaper_run.h"
+#include "platform/desktop_wallpaper_xfce.h"
 
 namespace bz::platform {
 namespace {
 
 using Setter = bool (*)(const std::string& path);
 
-bool Run(const std::vector<std::string>& arguments) { return RunHelperProgram(arguments).has_value(); }
-
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = std::min(text.find('\n'), text.size());
-    if (end > 0) lines.push_back(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return lines;
-}
-
 bool SetForGnome(const std::string& path) {
   const std::optional<std::string> keys = RunHelperProgram({"gsettings", "list-keys", "org.gnome.desktop.background"});
   if (!keys) return false;
   const std::string uri = GVariantStringLiteral(FileUri(path));
-  if (!Run({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri})) return false;
+  if (!HelperSucceeds({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri})) return false;
   // Only newer versions keep a second picture for the dark style.
-  const std::vector<std::string_view> keyNames = Lines(*keys);
+  const std::vector<std::string_view> keyNames = OutputLines(*keys);
   return std::find(keyNames.begin(), keyNames.end(), "picture-uri-dark") == keyNames.end() ||
-         Run({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri});
+         HelperSucceeds({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri});
 }
 
 bool SetForCinnamon(const std::string& path) {
-  return Run({"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", GVariantStringLiteral(FileUri(path))});
+  return HelperSucceeds(
+      {"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", GVariantStringLiteral(FileUri(path))});
 }
 
 bool SetForMate(const std::string& path) {
-  return Run({"gsettings", "set", "org.mate.background", "picture-filename", GVariantStringLiteral(path)});
+  return HelperSucceeds({"gsettings", "set", "org.mate.background", "picture-filename", GVariantStringLiteral(path)});
 }
 
 bool SetForKde(const std::string& path) {
@@ -56,35 +47,16 @@ bool SetForKde(const std::string& path) {
       ");\n"
       "}\n";
   // --print-reply waits for the answer, so that a refused script fails.
-  return Run({"dbus-send", "--session", "--print-reply", "--dest=org.kde.plasmashell", "/PlasmaShell",
-              "org.kde.PlasmaShell.evaluateScript", "string:" + script});
+  return HelperSucceeds({"dbus-send", "--session", "--print-reply", "--dest=org.kde.plasmashell", "/PlasmaShell",
+                         "org.kde.PlasmaShell.evaluateScript", "string:" + script});
 }
-
-bool SetForXfce(const std::string& path) {
-  const std::optional<std::string> listed = RunHelperProgram({"xfconf-query", "-c", "xfce4-desktop", "-l"});
-  if (!listed) return false;
-  std::vector<std::string> images;
-  for (const std::string_view property : Lines(*listed))
-    if (property.ends_with("/last-image")) images.emplace_back(property);
-  // A desktop that never had a picture set has no such property yet.
-  if (images.empty())
-    return Run({"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
-                "-n", "-t", "string", "-s", path});
-  return std::all_of(images.begin(), images.end(), [&](const std::string& property) {
-    return Run({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", path});
-  });
-}
-
-bool SetForLxqt(const std::string& path) { return Run({"pcmanfm-qt", "--set-wallpaper", path}); }
-
-bool SetForLxde(const std::string& path) { return Run({"pcmanfm", "--set-wallpaper", path}); }
 
 bool SetForSway(const std::string& path) {
-  return SwayTakesPathLiterally(path) && Run({"swaymsg", "output", "*", "bg", "\"" + path + "\"", "fill"});
+  return SwayTakesPathLiterally(path) && HelperSucceeds({"swaymsg", "output", "*", "bg", "\"" + path + "\"", "fill"});
 }
 
 // feh also writes ~/.fehbg, which window manager start-up files run.
-bool SetWithFeh(const std::string& path) { return Run({"feh", "--bg-fill", path}); }
+bool SetWithFeh(const std::string& path) { return HelperSucceeds({"feh", "--bg-fill", path}); }
 
 struct DesktopSetter {
   std::string_view name;  // lower case

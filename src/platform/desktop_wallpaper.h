@@ -12,7 +12,10 @@ namespace bz::platform {
 // window manager, through feh). True when every call of the desktop's tool
 // succeeded. False, with nothing changed, for a path that is not absolute,
 // on a desktop of none of these kinds, when its tool is missing, fails or
-// runs longer than ten seconds. Safe to call from any thread.
+// runs longer than ten seconds, on LXQt and LXDE when their desktop instance
+// does not run on this display, and on Xfce when neither the pictures its
+// settings store holds nor those its desktop reads can be told. Safe to call
+// from any thread.
 bool SetDesktopWallpaper(const std::string& path);
 
 }  // namespace bz::platform

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -138,6 +139,18 @@ std::optional<std::string> RunHelperProgram(const std::vector<std::string>& argu
   if (outputOpen) ReadAvailable(output.get(), text);
   if (!child.Wait()) return std::nullopt;
   return text;
+}
+
+bool HelperSucceeds(const std::vector<std::string>& arguments) { return RunHelperProgram(arguments).has_value(); }
+
+std::vector<std::string_view> OutputLines(std::string_view output) {
+  std::vector<std::string_view> lines;
+  while (!output.empty()) {
+    const size_t end = std::min(output.find('\n'), output.size());
+    if (end > 0) lines.push_back(output.substr(0, end));
+    output.remove_prefix(std::min(end + 1, output.size()));
+  }
+  return lines;
 }
 
 }  // namespace bz::platform

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bz::platform {
@@ -13,5 +14,11 @@ namespace bz::platform {
 // it cannot be started, fails, or still runs after ten seconds (it is then
 // killed). Safe to call from any thread.
 std::optional<std::string> RunHelperProgram(const std::vector<std::string>& arguments);
+
+// Whether the program ran and exited with status 0 in time.
+bool HelperSucceeds(const std::vector<std::string>& arguments);
+
+// The non-empty lines of a program's output.
+std::vector<std::string_view> OutputLines(std::string_view output);
 
 }  // namespace bz::platform

@@ -1,9 +1,6 @@
-// The wallpaper setters run stand-ins for the desktops' tools: small
-// scripts in a folder that is all of PATH, which record every call (one
-// file per call, each argument followed by a NUL) and answer with a given
-// output and exit status. The real tools of the machine are never reached.
-
-#include <sys/stat.h>
+// The wallpaper setters against stand-ins for the desktops' tools
+// (desktop_stand_ins.h), which record every call; the real tools of the
+// machine are never reached.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,155 +15,28 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop_stand_ins.h"
+#include "platform/desktop_tool_texts.h"
 #include "platform/desktop_wallpaper.h"
-#include "support/temporary_files.h"
 
 namespace bz::platform {
 namespace {
 
-namespace fs = std::filesystem;
+using test::Call;
+using test::Calls;
+using test::Desktop;
+using test::HexValue;
+using test::PathOfGVariantUri;
+using test::PathOfUri;
+using test::StandIns;
+using test::StringOfGVariant;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::ResultOf;
 using ::testing::UnorderedElementsAreArray;
-using Call = std::vector<std::string>;
-using Calls = std::vector<Call>;
 
 // Every character that a quoting layer could trip on.
 const std::string kAwkwardPath = "/home/用户/壁纸 \"新\" a\\b\nc'd $(x)/风景 01.jpg";
-
-std::string ShellQuoted(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) Apply(name, value);
-  }
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    if (std::none_of(saved_.begin(), saved_.end(), [&](const auto& entry) { return entry.first == name; })) {
-      const char* old = std::getenv(name.c_str());
-      saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
-    }
-    Apply(name, value);
-  }
-
- private:
-  static void Apply(const std::string& name, const std::optional<std::string>& value) {
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-struct Desktop {
-  std::optional<std::string> currentDesktop;
-  std::optional<std::string> session;
-  std::optional<std::string> swaySocket;
-  std::optional<std::string> display;
-};
-
-class StandIns {
- public:
-  StandIns() {
-    fs::create_directory(bin_);
-    fs::create_directory(calls_);
-  }
-
-  void Add(const std::string& program, int exitCode = 0, std::string_view output = {}) {
-    const fs::path script = bin_ / program;
-    // The call's number is claimed with an exclusive create, so that calls
-    // at the same time get numbers of their own.
-    const std::string calls = ShellQuoted(calls_.string());
-    std::ofstream(script) << "#!/bin/sh\n"
-                          << "set -C\n"
-                          << "n=0\n"
-                          << "until { true > " << calls << "/$n; } 2>/dev/null; do n=$((n+1)); done\n"
-                          << "{ printf '%s\\0' \"${0##*/}\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >| "
-                          << calls << "/$n\n"
-                          << "printf '%s' " << ShellQuoted(output) << "\n"
-                          << "exit " << exitCode << "\n";
-    fs::permissions(script, fs::perms(0755));
-  }
-  void AddEveryTool() {
-    for (const char* tool : {"gsettings", "dbus-send", "xfconf-query", "pcmanfm-qt", "pcmanfm", "swaymsg", "feh"})
-      Add(tool, 0, tool == std::string_view("gsettings") ? "picture-options\npicture-uri\npicture-uri-dark\n" : "");
-  }
-
-  // Makes the stand-ins all of PATH and the given desktop the running one.
-  void Enter(const Desktop& desktop) {
-    environment_.Set("PATH", bin_.string());
-    environment_.Set("XDG_CURRENT_DESKTOP", desktop.currentDesktop);
-    environment_.Set("DESKTOP_SESSION", desktop.session);
-    environment_.Set("SWAYSOCK", desktop.swaySocket);
-    environment_.Set("DISPLAY", desktop.display);
-  }
-
-  Calls Recorded() const {
-    Calls calls;
-    for (int n = 0; fs::exists(calls_ / std::to_string(n)); ++n) {
-      std::ifstream in(calls_ / std::to_string(n), std::ios::binary);
-      const std::string record{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      Call call;
-      for (size_t at = 0; at < record.size();) {
-        const size_t end = record.find('\0', at);
-        call.push_back(record.substr(at, end - at));
-        at = end + 1;
-      }
-      calls.push_back(std::move(call));
-    }
-    return calls;
-  }
-
- private:
-  test::TemporaryFolder folder_;
-  fs::path bin_ = folder_.path() / "bin";
-  fs::path calls_ = folder_.path() / "calls";
-  ScopedEnvironment environment_;
-};
-
-int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-// The path of a file:// URI.
-std::string PathOfUri(const std::string& uri) {
-  if (!uri.starts_with("file://")) return "(not a file URI) " + uri;
-  std::string path;
-  for (size_t i = 7; i < uri.size(); ++i) {
-    if (uri[i] == '%' && i + 2 < uri.size()) {
-      path += static_cast<char>(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
-      i += 2;
-    } else {
-      path += uri[i];
-    }
-  }
-  return path;
-}
-
-// The string a GVariant text of a string reads as.
-std::string StringOfGVariant(const std::string& text) {
-  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return "(not a string) " + text;
-  std::string value;
-  for (size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == '\'') return "(unescaped quote) " + text;
-    if (text[i] != '\\') {
-      value += text[i];
-    } else if (text[++i] == 'u') {
-      value += static_cast<char>(std::stoi(text.substr(i + 1, 4), nullptr, 16));
-      i += 4;
-    } else {
-      value += text[i];
-    }
-  }
-  return value;
-}
-
-std::string PathOfGVariantUri(const std::string& text) { return PathOfUri(StringOfGVariant(text)); }
 
 // A JavaScript text cut into its string literals, read as their values, and
 // the code around them, where "@" stands for each literal.
@@ -212,6 +82,7 @@ struct DesktopCase {
   const char* what;
   Desktop desktop;
   ::testing::Matcher<const Calls&> calls;
+  const char* desktopManager = nullptr;  // a process that runs with --desktop
 };
 
 TEST(DesktopWallpaper, EveryDesktopGetsItsToolsCallsWithThePathIntact) {
@@ -232,6 +103,7 @@ TEST(DesktopWallpaper, EveryDesktopGetsItsToolsCallsWithThePathIntact) {
   const auto lxde = ElementsAre(ElementsAre("pcmanfm", "--set-wallpaper", kAwkwardPath));
   const auto feh = ElementsAre(ElementsAre("feh", "--bg-fill", kAwkwardPath));
   const std::string display = ":7";
+  const std::string ownDisplay = test::OwnDisplay();
   const DesktopCase cases[] = {
       {"GNOME", {"GNOME", {}, {}, display}, gnome},
       {"GNOME on Ubuntu", {"ubuntu:GNOME", "ubuntu", {}, {}}, gnome},
@@ -242,11 +114,11 @@ TEST(DesktopWallpaper, EveryDesktopGetsItsToolsCallsWithThePathIntact) {
       {"Cinnamon", {"X-Cinnamon", {}, {}, {}}, cinnamon},
       {"MATE", {"MATE", {}, {}, {}}, mate},
       {"KDE", {"KDE", {}, {}, display}, kde},
-      {"LXQt", {"LXQt", {}, {}, {}}, lxqt},
-      {"LXDE", {"LXDE", {}, {}, {}}, lxde},
+      {"LXQt", {"LXQt", {}, {}, ownDisplay}, lxqt, "pcmanfm-qt"},
+      {"LXDE", {"LXDE", {}, {}, ownDisplay}, lxde, "pcmanfm"},
       {"the session alone", {{}, "plasma", {}, {}}, kde},
       {"a session file's path", {{}, "/usr/share/xsessions/mate", {}, {}}, mate},
-      {"an unknown desktop, a known session", {"Hyprland", "lxqt", {}, {}}, lxqt},
+      {"an unknown desktop, a known session", {"Hyprland", "lxqt", {}, ownDisplay}, lxqt, "pcmanfm-qt"},
       {"another X11 window manager", {{}, {}, {}, display}, feh},
       {"an unknown desktop on X11", {"Hyprland", "hyprland", {}, display}, feh},
   };
@@ -254,37 +126,17 @@ TEST(DesktopWallpaper, EveryDesktopGetsItsToolsCallsWithThePathIntact) {
     StandIns standIns;
     standIns.AddEveryTool();
     standIns.Enter(entry.desktop);
+    std::optional<test::DesktopManagerStandIn> desktopManager;
+    if (entry.desktopManager != nullptr) {
+      // A profile that shows a picture, so that the call is the plain one.
+      standIns.SetVariable("XDG_CONFIG_HOME", standIns.Scratch().string());
+      std::filesystem::create_directories(standIns.Scratch() / "pcmanfm-qt/default");
+      std::ofstream(standIns.Scratch() / "pcmanfm-qt/default/settings.conf") << "[Desktop]\nWallpaperMode=zoom\n";
+      desktopManager.emplace(standIns.Scratch() / "desktop", entry.desktopManager, Call{"--desktop"});
+      ASSERT_TRUE(desktopManager->Started()) << entry.what;
+    }
     EXPECT_TRUE(SetDesktopWallpaper(kAwkwardPath)) << entry.what;
     EXPECT_THAT(standIns.Recorded(), entry.calls) << entry.what;
-  }
-}
-
-TEST(DesktopWallpaper, XfceSetsEveryMonitorsPictureOrTheFirstMonitorsOne) {
-  const std::string path = "/home/user/壁纸 a\\b'c\nd.jpg";
-  const std::string someMonitors =
-      "/backdrop/screen0/monitorHDMI-1/workspace0/image-style\n"
-      "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
-      "/backdrop/screen0/monitoreDP-1/workspace0/last-image\n"
-      "/desktop-icons/style\n";
-  const std::pair<std::string, ::testing::Matcher<const Calls&>> cases[] = {
-      {someMonitors,
-       ElementsAre(ElementsAre("xfconf-query", "-c", "xfce4-desktop", "-l"),
-                   ElementsAre("xfconf-query", "-c", "xfce4-desktop", "-p",
-                               "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-s", path),
-                   ElementsAre("xfconf-query", "-c", "xfce4-desktop", "-p",
-                               "/backdrop/screen0/monitoreDP-1/workspace0/last-image", "-s", path))},
-      {"/desktop-icons/style\n",
-       ElementsAre(ElementsAre("xfconf-query", "-c", "xfce4-desktop", "-l"),
-                   ElementsAre("xfconf-query", "-c", "xfce4-desktop", "-p",
-                               "/backdrop/screen0/monitor0/workspace0/last-image", "-n", "-t", "string", "-s",
-                               path))},
-  };
-  for (const auto& [listed, calls] : cases) {
-    StandIns standIns;
-    standIns.Add("xfconf-query", 0, listed);
-    standIns.Enter({"XFCE", {}, {}, {}});
-    EXPECT_TRUE(SetDesktopWallpaper(path));
-    EXPECT_THAT(standIns.Recorded(), calls);
   }
 }
 
@@ -357,7 +209,6 @@ TEST(DesktopWallpaper, AFailingOrMissingToolIsAFailure) {
       {"gsettings fails", {"GNOME", {}, {}, {}}, "gsettings", 1, 1},
       {"dbus-send fails", {"KDE", {}, {}, {}}, "dbus-send", 1, 1},
       {"xfconf-query fails", {"XFCE", {}, {}, {}}, "xfconf-query", 1, 1},
-      {"pcmanfm fails", {"LXDE", {}, {}, {}}, "pcmanfm", 2, 1},
       {"swaymsg fails", {"sway", {}, {}, {}}, "swaymsg", 1, 1},
       {"feh fails", {{}, {}, {}, ":0"}, "feh", 1, 1},
       {"no gsettings", {"GNOME", {}, {}, ":0"}, nullptr, 0, 0},

@@ -1,0 +1,18 @@
+#pragma once
+// Finds the process that draws the desktop of this session, for the desktops
+// whose setting tool only hands the picture to it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bz::platform {
+
+// The argument vector of a running process of this user whose name is
+// `program` (the file name it was started from), that has "--desktop" among
+// its arguments and whose DISPLAY is this process's (both unset counts as
+// the same). Nothing when no such process runs.
+std::optional<std::vector<std::string>> FindDesktopManager(std::string_view program);
+
+}  // namespace bz::platform
