@@ -20,6 +20,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/regular_file.h"
+#include "platform/user_config_folder.h"
 
 namespace bz::platform {
 namespace {
@@ -58,11 +59,8 @@ void Complain(const std::string& path, std::string_view why) {
 // --- Where the key lives ---------------------------------------------------
 
 std::string KeyFolder() {
-  const char* const config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/bz";
-  const char* const home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/bz";
-  return {};
+  const std::string config = UserConfigFolder();
+  return config.empty() ? config : config + "/bz";
 }
 
 std::string KeyPath(const std::string& folder) { return folder + "/" + std::string(kKeyFileName); }

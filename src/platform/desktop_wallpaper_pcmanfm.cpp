@@ -5,12 +5,14 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
 #include "platform/desktop_manager_process.h"
 #include "platform/desktop_wallpaper_run.h"
 #include "platform/settings_file.h"
+#include "platform/user_config_folder.h"
 
 namespace bz::platform {
 namespace {
@@ -46,12 +48,7 @@ std::string_view VariableOr(const char* name, std::string_view fallback) {
 std::optional<std::string> ProfileSettingsFile(const std::string& profile) {
   const std::string name = "/pcmanfm-qt/" + profile + "/settings.conf";
   std::vector<std::string> folders;
-  const std::string_view home = VariableOr("HOME", "");
-  const std::string_view userFolder = VariableOr("XDG_CONFIG_HOME", "");
-  if (userFolder.starts_with('/'))
-    folders.emplace_back(userFolder);
-  else if (home.starts_with('/'))
-    folders.push_back(std::string(home) + "/.config");
+  if (std::string userFolder = UserConfigFolder(); !userFolder.empty()) folders.push_back(std::move(userFolder));
   for (std::string_view systemFolders = VariableOr("XDG_CONFIG_DIRS", "/etc/xdg"); !systemFolders.empty();) {
     const size_t end = std::min(systemFolders.find(':'), systemFolders.size());
     if (systemFolders.starts_with('/')) folders.emplace_back(systemFolders.substr(0, end));
