@@ -191,6 +191,24 @@ TEST_F(DownloadTest, AUrlWithoutAUsableNameSavesNothing) {
   EXPECT_EQ(service.RequestsFor("/full/"), 0u);
 }
 
+// A name holding a NUL names no file: neither button sends a request (one
+// would go out for the URL up to the NUL).
+TEST_F(DownloadTest, APictureNameHoldingANulSendsNoRequest) {
+  using namespace std::string_literals;
+  SetPictureUrl(0, service.BaseUrl() + "/full/a\0b.jpg"s);
+  SetPictureUrl(1, service.BaseUrl() + "/full/c.jpg\0\0d"s);
+  ASSERT_NE(kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), 0, T::imageUrlElement).find(u'\0'),
+            Text::npos);
+  Click(0, T::downloadButtonElement);
+  Click(1, T::wallpaperButtonElement);
+  LetWorkersRun();
+  EXPECT_EQ(service.RequestsFor("/full/"), 0u);
+  EXPECT_TRUE(FolderEntries(pictures.path()).empty());
+  EXPECT_FALSE(HasBadge(0));
+  EXPECT_FALSE(HasBadge(1));
+  EXPECT_EQ(WallpaperCalls(), "");
+}
+
 TEST_F(DownloadTest, AWorkerOfAWindowThatIsGoneSubmitsNothing) {
   window->StartDownloadWorker(0, 1);
   window.reset();
