@@ -13,9 +13,13 @@
 
 namespace bz::testing {
 
+// A block at a time: a large picture read a character at a time takes long
+// in the sanitizer builds.
 std::string FileContents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream contents;
+  if (in) contents << in.rdbuf();
+  return contents.str();
 }
 
 size_t RequestsFor(const test::TestServer& server, const std::string& prefix) {
