@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "http/winhttp_binding.h"
@@ -14,6 +13,7 @@
 #include "kit/lookup.h"
 #include "kit/tip_box.h"
 #include "kit/window_box.h"
+#include "resident_memory.h"
 #include "window_fixture.h"
 
 namespace bz::bench {
@@ -52,13 +52,7 @@ int32_t ItemCount(const MainWindow& window) {
   return kit::GetItemCount_IcoListboxEx(window.图标列表框EX_壁纸.handle());
 }
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  constexpr std::string_view field = "VmRSS:";
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  throw std::runtime_error("no VmRSS in /proc/self/status");
-}
+long ResidentKiB() { return bench::StatusKiB("VmRSS:"); }
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

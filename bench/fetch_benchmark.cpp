@@ -11,18 +11,20 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "http/winhttp_binding.h"
 #include "http/winhttp_requester.h"
+#include "resident_memory.h"
 #include "support/test_server.h"
 
 extern char** environ;
 
 namespace {
+
+using bz::bench::ResetPeakResident;
+using bz::bench::StatusKiB;
 
 constexpr size_t kBodySize = size_t{64} << 20;
 constexpr size_t kBlockSize = size_t{1} << 20;
@@ -50,19 +52,6 @@ bz::test::TestServer& Server() {
     return &instance;
   }();
   return *server;
-}
-
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  throw std::runtime_error(std::string("no ") + field);
-}
-
-// Starts a new resident high-water mark at the current resident size.
-void ResetPeakResident() {
-  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_Fetch(benchmark::State& state) {

@@ -84,12 +84,13 @@ void MainWindow::RunSearch(const Text& categories, const Text& purity, const Tex
 
   // A search started inside one of the pauses below (a page button, a sort
   // change) replaces this page; this loop then starts no more workers, and
-  // the tasks of its workers that have not run yet add nothing.
+  // the tasks of its workers that have not run yet add nothing. A pause that
+  // ends early means the window was closed in it: nothing is left to fill.
   const uint64_t search = ++*shownSearch_;
   const kit::TaskFunction task = ThumbnailTaskOfSearch(&MainWindow::ListTaskEntry, shownSearch_, search);
   for (size_t i = 0; i < resultUrls.size() && search == *shownSearch_; ++i) {
     StartThumbnailWorker(list, task, static_cast<int32_t>(i));
-    kit::PumpEventsFor(kWorkerStartPause);
+    if (!kit::PumpEventsFor(kWorkerStartPause)) return;
   }
 }
 

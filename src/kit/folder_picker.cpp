@@ -29,9 +29,9 @@ Text ChosenFolder(const QFileDialog& dialog) {
 }  // namespace
 
 Text PickFolder(const Text& title) {
-  // While the kit ends its loops after a handler's exception nobody is left
-  // to answer, not even a stand-in.
-  if (const detail::Kernel* loaded = detail::Kernel::Get(); loaded && loaded->unwinding()) return {};
+  // While the kit ends its loops (after a handler's exception, or a window
+  // taken down) nobody is left to answer, not even a stand-in.
+  if (const detail::Kernel* loaded = detail::Kernel::Get(); loaded && loaded->endingLoops()) return {};
   if (const FolderPicker picker = InstalledPicker()) return picker(title);
   if (!LoadKernel()) return {};
   detail::Kernel* kernel = detail::Kernel::Get();
@@ -42,7 +42,7 @@ Text PickFolder(const Text& title) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
-  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setWindowModality(Qt::NonModal);
   // Run as one of the kit's loops, so that an exception thrown by a task or
   // handler while the dialog is open ends it too.
   QEventLoop loop;

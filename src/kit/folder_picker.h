@@ -1,6 +1,9 @@
 #pragma once
 // The folder picker: the toolkit's directory dialog with a title and an
-// editable path field, modal, with no owner window.
+// editable path field, with no owner window and not modal, so the windows
+// stay usable while it is open (their handlers run inside PickFolder, and
+// a second picker can open inside the first). Taking down a window that was
+// open when the picker opened closes the picker as cancelled.
 
 #include <functional>
 

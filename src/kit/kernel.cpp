@@ -22,16 +22,17 @@ int32_t CallInternalFunction_Ex(int32_t function, ElementCallback callback) {
   return 1;
 }
 
-void PumpEventsFor(std::chrono::milliseconds duration) {
+bool PumpEventsFor(std::chrono::milliseconds duration) {
   Kernel* kernel = Kernel::Get();
-  if (kernel == nullptr) return;
+  if (kernel == nullptr) return false;
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
   timer.start(duration);
-  kernel->RunLoop(loop);
+  // A single-shot timer that fired is no longer active.
+  return kernel->RunLoop(loop) && !timer.isActive();
 }
 
 }  // namespace bz::kit

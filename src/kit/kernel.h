@@ -24,8 +24,10 @@ inline constexpr int32_t kSetElementCallback = 2021;
 int32_t CallInternalFunction_Ex(int32_t function, ElementCallback callback);
 
 // Handles every UI event and submitted task for at least `duration`, then
-// returns. Returns at once while the kit is ending its loops after a
-// handler's exception.
-void PumpEventsFor(std::chrono::milliseconds duration);
+// answers true. Answers false when the kit ended the pause early or did not
+// start it: a window that was open when the pause began was taken down (a
+// handler closed it), or a handler threw. Code that goes on after a pause
+// learns this way that its window is gone.
+bool PumpEventsFor(std::chrono::milliseconds duration);
 
 }  // namespace bz::kit

@@ -57,6 +57,7 @@ Handle LoadControlEx(int32_t mode, std::span<const uint8_t> layout, LayoutBinder
     std::fputs("layout: the bytes are no window layout; no window is built\n", stderr);
     return 0;
   }
+  kernel->DeleteClosedWindows();
   BindRecord ignored;
   CallProgram([&] { return binder(kBinderBegin, 0, ignored, cursor); });
 
@@ -79,12 +80,12 @@ Handle LoadControlEx(int32_t mode, std::span<const uint8_t> layout, LayoutBinder
 void RunWindowLoop(Handle windowBox) {
   Kernel* kernel = Kernel::Get();
   if (kernel == nullptr) return;
-  if (detail::WindowRecord* window = kernel->FindWindow(windowBox)) {
+  // Taking the window down ends this loop.
+  if (kernel->FindWindow(windowBox) != nullptr) {
     QEventLoop loop;
-    window->loop = &loop;
     kernel->RunLoop(loop);
-    if (detail::WindowRecord* still = kernel->FindWindow(windowBox)) still->loop = nullptr;
   }
+  kernel->DeleteClosedWindows();
   Kernel::FlushDeletes();
   kernel->RethrowPending();
 }

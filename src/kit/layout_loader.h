@@ -37,7 +37,9 @@ inline constexpr int32_t kBuildAndRunWindow = 1;  // ... then run the window's l
 // goes to stderr). Answers the window box's handle for kBuildWindow, 0 for
 // kBuildAndRunWindow once the window is gone. An exception that a handler
 // threw meanwhile is thrown again from here, after the window has been taken
-// down without further messages.
+// down without further messages. The widgets of windows taken down earlier
+// are freed here when it is called outside every handler and loop; a window
+// whose loop ran is freed when its loop has returned.
 Handle LoadControlEx(int32_t mode, std::span<const uint8_t> layout, LayoutBinder binder, BindingCursor& cursor);
 
 // Runs the UI events until the window box is gone; throws a handler's

@@ -18,7 +18,7 @@ constexpr int32_t kOk = 1;
 int32_t PresentMessageBox(const Text& text, const Text& caption, uint32_t style) {
   if (!LoadKernel()) return 0;
   detail::Kernel* kernel = detail::Kernel::Get();
-  if (kernel->unwinding()) return 0;
+  if (kernel->endingLoops()) return 0;
   QMessageBox box((style & 0xF0) == kErrorIcon ? QMessageBox::Critical : QMessageBox::NoIcon,
                   detail::ToQString(caption), detail::ToQString(text), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("messageBox"));

@@ -18,6 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+#include "platform/regular_file.h"
+
 namespace bz::platform {
 namespace {
 
@@ -41,22 +44,6 @@ class ProtectionKey {
 
  private:
   std::array<uint8_t, kKeySize> bytes_{};
-};
-
-// Closes the descriptor when it goes.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -118,35 +105,38 @@ bool WriteExactly(int fd, const uint8_t* bytes, size_t size) {
 enum class KeyState { kRead, kMissing, kUnusable };
 
 KeyState ReadKey(const std::string& path, ProtectionKey& key) {
-  const OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  const int fd = file.fd();
-  if (fd < 0) {
-    if (errno == ENOENT) return KeyState::kMissing;
-    Complain(path, std::strerror(errno));
-    return KeyState::kUnusable;
-  }
-  struct stat status {};
+  using Outcome = OpenedForReading::Outcome;
+  const OpenedForReading opened = OpenRegularFileForReading(path);
+  const struct stat& status = opened.status;
   const char* refusal = nullptr;
-  if (fstat(fd, &status) != 0)
-    refusal = std::strerror(errno);
-  else if (!S_ISREG(status.st_mode))
-    refusal = "not a regular file; not used";
-  else if (status.st_uid != geteuid())
-    refusal = "owned by another user; not used";
-  else if ((status.st_mode & 077) != 0)
-    refusal = "open to other users (it must have mode 0600); not used";
-  else if (status.st_size != static_cast<off_t>(kKeySize))
-    refusal = "not 32 bytes long; not used";
-  else if (!ReadExactly(fd, key.data(), kKeySize))
-    refusal = "cannot be read";
+  switch (opened.outcome) {
+    case Outcome::kMissing:
+      return KeyState::kMissing;
+    case Outcome::kFailed:
+      refusal = std::strerror(opened.error);
+      break;
+    case Outcome::kNotRegular:
+      refusal = "not a regular file; not used";
+      break;
+    case Outcome::kOpened:
+      if (status.st_uid != geteuid())
+        refusal = "owned by another user; not used";
+      else if ((status.st_mode & 077) != 0)
+        refusal = "open to other users (it must have mode 0600); not used";
+      else if (status.st_size != static_cast<off_t>(kKeySize))
+        refusal = "not 32 bytes long; not used";
+      else if (!ReadExactly(opened.file.get(), key.data(), kKeySize))
+        refusal = "cannot be read";
+      break;
+  }
   if (refusal == nullptr) return KeyState::kRead;
   Complain(path, refusal);
   return KeyState::kUnusable;
 }
 
 void SyncFolder(const std::string& folder) {
-  const OpenFile handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.fd() >= 0) fsync(handle.fd());
+  const FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle.get() >= 0) fsync(handle.get());
 }
 
 // The new key is written whole under a temporary name and then linked into

@@ -14,7 +14,9 @@
 // A key file is used only when it is a regular file of exactly 32 bytes,
 // owned by the user and neither readable nor writable by anyone else;
 // otherwise it is left as it is, one line on stderr says why (never the
-// key), and sealing and opening fail. The key never leaves this module.
+// key), and sealing and opening fail. A FIFO or a device in its place (or a
+// link to one) is refused so at once: it is neither waited on nor read. The
+// key never leaves this module.
 
 #include <cstdint>
 #include <optional>

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "platform/regular_file.h"
 
 namespace bz::platform {
 namespace {
@@ -20,20 +22,38 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
 template <class Char>
-std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
-  const auto isBlank = [](Char c) { return c == Char(' ') || c == Char('\t'); };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+bool IsBlank(Char c) {
+  return c == Char(' ') || c == Char('\t');
+}
+
+template <class Char>
+std::basic_string_view<Char> TrimTrailingBlanks(std::basic_string_view<Char> text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+template <class Char>
+std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return TrimTrailingBlanks(text);
+}
 
-bool SameName(std::string_view utf8Name, TextView wanted) {
-  const Text name = Utf8ToUtf16(utf8Name);
-  return name.size() == wanted.size() &&
-         std::equal(name.begin(), name.end(), wanted.begin(),
-                    [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
+// One pair of matching quotes around the whole value is not part of it, so
+// that a value can keep blanks at its ends.
+std::string_view WithoutQuotes(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Both names are UTF-8, where only ASCII letters have another case and no
+// byte of a longer character is ASCII.
+bool SameName(std::string_view name, std::string_view wanted) {
+  return name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+           return FoldAscii(a) == FoldAscii(b);
+         });
 }
 
 // --- The file's text -------------------------------------------------------
@@ -41,100 +61,122 @@ bool SameName(std::string_view utf8Name, TextView wanted) {
 enum class Encoding { kUtf8, kUtf8WithBom, kUtf16Le };
 
 struct ProfileText {
+  // Anything but a regular file is never read, so a FIFO or a device in the
+  // file's place neither waits for a writer nor reads without end; it is
+  // kUnreadable, which reads as a missing file and is never written.
   enum class State { kRead, kMissing, kUnreadable } state = State::kMissing;
   Encoding encoding = Encoding::kUtf8;
+  mode_t mode = 0;   // the file's permissions, when read
   std::string body;  // UTF-8, without a byte-order mark
 };
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
+// Every byte of an opened file. False on a read error.
+bool ReadAll(int fd, size_t expectedSize, std::string& bytes) {
+  bytes.reserve(expectedSize);
   char chunk[64 * 1024];
-  ssize_t count = 0;
-  while ((count = read(fd, chunk, sizeof chunk)) != 0) {
+  for (;;) {
+    const ssize_t count = read(fd, chunk, sizeof chunk);
+    if (count == 0) return true;
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) break;
+    if (count < 0) return false;
     bytes.append(chunk, static_cast<size_t>(count));
   }
-  const int readError = count < 0 ? errno : 0;
-  close(fd);
-  if (readError != 0) {
-    errno = readError;
-    return std::nullopt;
-  }
-  return bytes;
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+  Text units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  return Utf16ToUtf8(units);
 }
 
 ProfileText LoadProfile(const std::string& path) {
+  using Outcome = OpenedForReading::Outcome;
   ProfileText text;
-  std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) {
-    text.state = errno == ENOENT ? ProfileText::State::kMissing : ProfileText::State::kUnreadable;
+  const OpenedForReading opened = OpenRegularFileForReading(path);
+  text.state = opened.outcome == Outcome::kMissing ? ProfileText::State::kMissing : ProfileText::State::kUnreadable;
+  std::string bytes;
+  if (opened.outcome != Outcome::kOpened || !ReadAll(opened.file.get(), static_cast<size_t>(opened.status.st_size), bytes))
+    return text;
+  text.state = ProfileText::State::kRead;
+  text.mode = opened.status.st_mode & 07777;
+  if (bytes.starts_with(kUtf16LeBom)) {
+    text.encoding = Encoding::kUtf16Le;
+    text.body = Utf16LeToUtf8(std::string_view(bytes).substr(kUtf16LeBom.size()));
     return text;
   }
-  text.state = ProfileText::State::kRead;
-  std::string_view view = *bytes;
-  if (view.starts_with(kUtf16LeBom)) {
-    view.remove_prefix(kUtf16LeBom.size());
-    Text units(view.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-      units[i] = static_cast<char16_t>(static_cast<uint8_t>(view[2 * i]) | static_cast<uint8_t>(view[2 * i + 1]) << 8);
-    text.encoding = Encoding::kUtf16Le;
-    text.body = Utf16ToUtf8(units);
-  } else if (view.starts_with(kUtf8Bom)) {
+  if (bytes.starts_with(kUtf8Bom)) {
     text.encoding = Encoding::kUtf8WithBom;
-    text.body = view.substr(kUtf8Bom.size());
-  } else {
-    text.body = std::move(*bytes);
+    bytes.erase(0, kUtf8Bom.size());
   }
+  text.body = std::move(bytes);
   return text;
 }
 
-std::string Encode(Encoding encoding, std::string_view body) {
+std::string Encode(Encoding encoding, std::string body) {
   switch (encoding) {
     case Encoding::kUtf8:
-      return std::string(body);
+      return body;
     case Encoding::kUtf8WithBom:
-      return std::string(kUtf8Bom) + std::string(body);
+      return body.insert(0, kUtf8Bom);
     case Encoding::kUtf16Le: {
+      const Text units = Utf8ToUtf16(body);
       std::string bytes(kUtf16LeBom);
-      for (const char16_t unit : Utf8ToUtf16(body)) {
+      bytes.reserve(bytes.size() + 2 * units.size());
+      for (const char16_t unit : units) {
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
       }
       return bytes;
     }
   }
-  return std::string(body);
+  return body;
 }
 
 // --- Lines -----------------------------------------------------------------
 
+// A line ends at LF, at CRLF, or at a CR alone, as some editors write them.
 struct Line {
   std::string_view text;    // without its ending
-  std::string_view ending;  // "\n", "\r\n", or empty for a last line without one
+  std::string_view ending;  // "\n", "\r\n", "\r", or empty for a last line without one
 };
 
-std::vector<Line> SplitLines(std::string_view body) {
-  std::vector<Line> lines;
-  size_t at = 0;
-  while (at < body.size()) {
-    const size_t newline = body.find('\n', at);
-    const size_t end = newline == std::string_view::npos ? body.size() : newline + 1;
-    size_t textEnd = newline == std::string_view::npos ? body.size() : newline;
-    if (textEnd > at && newline != std::string_view::npos && body[textEnd - 1] == '\r') --textEnd;
-    lines.push_back({body.substr(at, textEnd - at), body.substr(textEnd, end - textEnd)});
-    at = end;
+// The lines of a text one at a time, so that no list of them is ever held:
+// a file of millions of short lines costs no more than its own bytes.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view body) : body_(body) {}
+
+  // False once every line has been read.
+  bool Next(Line& line) {
+    if (at_ >= body_.size()) return false;
+    size_t stop = at_;
+    while (stop < body_.size() && body_[stop] != '\n' && body_[stop] != '\r') ++stop;
+    size_t endingSize = stop < body_.size() ? 1 : 0;
+    if (body_.substr(stop).starts_with("\r\n")) endingSize = 2;
+    line = {body_.substr(at_, stop - at_), body_.substr(stop, endingSize)};
+    at_ = stop + endingSize;
+    return true;
   }
-  return lines;
+
+ private:
+  std::string_view body_;
+  size_t at_ = 0;
+};
+
+// The ending that new lines get where no line beside them gives one: the
+// file's first, or LF for a file of one line or none.
+std::string_view NewlineOf(std::string_view body) {
+  LineReader lines(body);
+  Line first;
+  return lines.Next(first) && !first.ending.empty() ? first.ending : "\n";
 }
 
 struct ParsedLine {
   enum class Kind { kOther, kSection, kKey } kind = Kind::kOther;
   std::string_view name;
-  std::string_view value;
-  size_t valueStart = 0;  // after the key's "=" and the blanks that follow it
+  std::string_view value;  // as it stands, trimmed, quotes and all
+  size_t valueStart = 0;   // after the key's "=" and the blanks that follow it
 };
 
 ParsedLine Parse(std::string_view line) {
@@ -152,73 +194,75 @@ ParsedLine Parse(std::string_view line) {
   return {ParsedLine::Kind::kKey, TrimBlanks(line.substr(0, equals)), value, valueStart};
 }
 
-struct SectionLines {
-  size_t header = 0;
-  size_t end = 0;  // the next section's header, or the number of lines
+// What one pass over the file finds of a key: the first section of the
+// name and, in it, the key's first line, or else the section's last key
+// line (its header when it has none), after which a new key goes.
+struct KeyPlace {
+  bool sectionFound = false;
+  std::optional<Line> keyLine;
+  Line lastKeyOrHeader;
 };
 
-std::optional<SectionLines> FindSection(const std::vector<Line>& lines, TextView section) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const ParsedLine parsed = Parse(lines[i].text);
-    if (parsed.kind != ParsedLine::Kind::kSection || !SameName(parsed.name, section)) continue;
-    size_t end = i + 1;
-    while (end < lines.size() && Parse(lines[end].text).kind != ParsedLine::Kind::kSection) ++end;
-    return SectionLines{i, end};
+KeyPlace FindKey(std::string_view body, std::string_view section, std::string_view key) {
+  KeyPlace place;
+  LineReader lines(body);
+  for (Line line; lines.Next(line);) {
+    const ParsedLine parsed = Parse(line.text);
+    if (parsed.kind == ParsedLine::Kind::kSection) {
+      if (place.sectionFound) break;
+      if (!SameName(parsed.name, section)) continue;
+      place.sectionFound = true;
+      place.lastKeyOrHeader = line;
+    } else if (place.sectionFound && parsed.kind == ParsedLine::Kind::kKey) {
+      if (SameName(parsed.name, key)) {
+        place.keyLine = line;
+        break;
+      }
+      place.lastKeyOrHeader = line;
+    }
   }
-  return std::nullopt;
+  return place;
 }
 
-std::optional<size_t> FindKey(const std::vector<Line>& lines, SectionLines section, TextView key) {
-  for (size_t i = section.header + 1; i < section.end; ++i) {
-    const ParsedLine parsed = Parse(lines[i].text);
-    if (parsed.kind == ParsedLine::Kind::kKey && SameName(parsed.name, key)) return i;
-  }
-  return std::nullopt;
-}
+// Where a piece of the body begins and ends, counted from the body's start.
+size_t OffsetOf(std::string_view body, std::string_view piece) { return static_cast<size_t>(piece.data() - body.data()); }
+size_t EndOf(std::string_view body, std::string_view piece) { return OffsetOf(body, piece) + piece.size(); }
 
-size_t LastKeyOrHeader(const std::vector<Line>& lines, SectionLines section) {
-  size_t last = section.header;
-  for (size_t i = section.header + 1; i < section.end; ++i)
-    if (Parse(lines[i].text).kind == ParsedLine::Kind::kKey) last = i;
-  return last;
-}
-
-// New lines follow the file's own line endings.
-std::string_view NewlineOf(const std::vector<Line>& lines) {
-  return !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
-}
-
-std::string WithValue(std::string_view body, TextView section, TextView key, std::string_view value) {
-  const std::vector<Line> lines = SplitLines(body);
-  const std::string_view newline = NewlineOf(lines);
-  const std::string keyLine = Utf16ToUtf8(key) + "=" + std::string(value);
-
-  const std::optional<SectionLines> found = FindSection(lines, section);
-  if (!found) {
-    std::string out(body);
-    if (!out.empty() && out.back() != '\n') out += newline;
-    return out + "[" + Utf16ToUtf8(section) + "]" + std::string(newline) + keyLine + std::string(newline);
-  }
-  const std::optional<size_t> keyAt = FindKey(lines, *found, key);
-  const size_t insertAfter = LastKeyOrHeader(lines, *found);
+std::string WithValue(std::string_view body, std::string_view section, std::string_view key, std::string_view value) {
+  const KeyPlace place = FindKey(body, section, key);
+  const std::string_view newline = NewlineOf(body);
   std::string out;
-  out.reserve(body.size() + keyLine.size() + 2);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
-    if (keyAt == i) {
-      out += line.text.substr(0, Parse(line.text).valueStart);
-      out += value;
-      out += line.ending;
-      continue;
-    }
-    out += line.text;
-    out += line.ending;
-    if (!keyAt && i == insertAfter) {
-      if (line.ending.empty()) out += newline;
-      out += keyLine;
-      out += newline;
-    }
+  out.reserve(body.size() + section.size() + key.size() + value.size() + 4 + 2 * newline.size());
+  const auto addLine = [&out](std::initializer_list<std::string_view> pieces, std::string_view ending) {
+    for (const std::string_view piece : pieces) out += piece;
+    out += ending;
+  };
+  if (place.keyLine) {
+    const size_t valueStart = OffsetOf(body, place.keyLine->text) + Parse(place.keyLine->text).valueStart;
+    out += body.substr(0, valueStart);
+    out += value;
+    out += body.substr(EndOf(body, place.keyLine->text));
+    return out;
   }
+  // A new line never joins the line before it: a last line without an
+  // ending gets the file's newline first.
+  if (!place.sectionFound) {
+    out += body;
+    if (!body.empty() && body.back() != '\n' && body.back() != '\r') out += newline;
+    addLine({"[", section, "]"}, newline);
+    addLine({key, "=", value}, newline);
+    return out;
+  }
+  // Nor the line after it: the new line ends as the line before it does.
+  // With the file's newline instead, a new line ending in a lone CR and
+  // followed by an empty line ending in LF would read back as one line
+  // ending in CRLF, and the empty line would be gone.
+  const Line& before = place.lastKeyOrHeader;
+  const size_t insertAt = EndOf(body, before.ending);
+  out += body.substr(0, insertAt);
+  if (before.ending.empty()) out += newline;
+  addLine({key, "=", value}, before.ending.empty() ? newline : before.ending);
+  out += body.substr(insertAt);
   return out;
 }
 
@@ -279,13 +323,12 @@ class FileBeside {
   bool exists_ = false;
 };
 
-bool ReplaceFile(const std::string& target, std::string_view bytes) {
+// `mode`: the permissions of the file replaced; a new settings file is the
+// user's alone (mkostemp's 0600), as it holds the user's key.
+bool ReplaceFile(const std::string& target, std::optional<mode_t> mode, std::string_view bytes) {
   FileBeside file(target);
   if (!file.IsOpen()) return false;
-  // The new file keeps the old one's permissions; a new settings file is the
-  // user's alone (mkostemp's 0600), as it holds the user's key.
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0 && fchmod(file.fd(), old.st_mode & 07777) != 0) return false;
+  if (mode && fchmod(file.fd(), *mode) != 0) return false;
   return WriteAll(file.fd(), bytes) && fsync(file.fd()) == 0 && file.CloseAndRenameOver(target);
 }
 
@@ -305,14 +348,12 @@ bool FileExists(const std::string& path) {
 }
 
 Text ReadProfileString(const Text& section, const Text& key, const Text& defaultValue, const std::string& path) {
+  const auto fallback = [&] { return CutToCapacity(Text(TrimTrailingBlanks(TextView(defaultValue)))); };
   const ProfileText file = LoadProfile(path);
-  if (file.state != ProfileText::State::kRead) return CutToCapacity(defaultValue);
-  const std::vector<Line> lines = SplitLines(file.body);
-  const std::optional<SectionLines> found = FindSection(lines, TrimBlanks(TextView(section)));
-  if (!found) return CutToCapacity(defaultValue);
-  const std::optional<size_t> keyAt = FindKey(lines, *found, TrimBlanks(TextView(key)));
-  if (!keyAt) return CutToCapacity(defaultValue);
-  return CutToCapacity(Utf8ToUtf16(Parse(lines[*keyAt].text).value));
+  if (file.state != ProfileText::State::kRead) return fallback();
+  const KeyPlace place = FindKey(file.body, Utf16ToUtf8(TrimBlanks(TextView(section))), Utf16ToUtf8(TrimBlanks(TextView(key))));
+  if (!place.keyLine) return fallback();
+  return CutToCapacity(Utf8ToUtf16(WithoutQuotes(Parse(place.keyLine->text).value)));
 }
 
 bool WriteProfileString(const Text& section, const Text& key, const Text& value, const std::string& path) {
@@ -320,13 +361,16 @@ bool WriteProfileString(const Text& section, const Text& key, const Text& value,
   const TextView keyName = TrimBlanks(TextView(key));
   if (!CanBeWritten(sectionName, keyName, value)) return false;
   const std::string target = WriteTarget(path);
-  const ProfileText file = LoadProfile(target);
+  ProfileText file = LoadProfile(target);
   if (file.state == ProfileText::State::kUnreadable) return false;
+  const bool exists = file.state == ProfileText::State::kRead;
   // Replacing the file needs only the folder's permission; a file the user
   // made read-only stays as it is.
-  if (file.state == ProfileText::State::kRead && access(target.c_str(), W_OK) != 0) return false;
-  const std::string body = WithValue(file.body, sectionName, keyName, Utf16ToUtf8(value));
-  return ReplaceFile(target, Encode(file.encoding, body));
+  if (exists && access(target.c_str(), W_OK) != 0) return false;
+  std::string body = WithValue(file.body, Utf16ToUtf8(sectionName), Utf16ToUtf8(keyName), Utf16ToUtf8(value));
+  file.body = std::string();  // the old text is not needed while the new one is written
+  return ReplaceFile(target, exists ? std::optional<mode_t>(file.mode) : std::nullopt,
+                     Encode(file.encoding, std::move(body)));
 }
 
 }  // namespace bz::platform

@@ -6,11 +6,19 @@
 // characters, Chinese among them, match exactly) and without their
 // surrounding blanks; the first matching section and, in it, the first
 // matching key count. A value is trimmed of surrounding blanks (spaces and
-// tabs). A missing file, section or key gives the default; a key present
-// with an empty value gives the empty text. Lines whose first non-blank
-// character is ";" or "#" are comments. Whatever is returned is cut to
-// kProfileValueCapacity - 1 characters, one less when the cut would split a
-// surrogate pair.
+// tabs), and then one pair of matching quotes (double or single) around the
+// whole of it is dropped, so `k=" a "` reads as " a ". A missing file,
+// section or key gives the default, trimmed of trailing blanks; a key present
+// with an empty value gives the empty text. Lines end at LF, at CRLF or at a
+// CR alone. Lines whose first non-blank character is ";" or "#" are
+// comments. Whatever is returned is cut to kProfileValueCapacity - 1
+// characters, one less when the cut would split a surrogate pair.
+//
+// Only a regular file (or a link to one) is read. A FIFO, a device, a socket
+// or a folder in its place reads as a missing file and is never written: the
+// write fails and leaves it where it is. Reading and writing never wait on
+// such a file, and take time in proportion to the file's size and memory of
+// a small multiple of it.
 //
 // The file is UTF-8, with or without a byte-order mark; a UTF-16LE file with
 // its byte-order mark is read too, and written back as UTF-16LE.
@@ -18,13 +26,15 @@
 // Writing replaces the value of the key's line in place (what stands before
 // its "=" is kept), or adds "key=value" after the section's last key, or adds
 // the section at the end of the file. Every other byte of the file stays as
-// it was, its line endings included. The new file is written beside the old
-// one and renamed over it, so that the old file stays whole until the new one
-// is complete; a symbolic link is written through, not replaced. A file that
-// exists but cannot be read, or that the user may not write, is never
-// written. A write that would not read back as written is refused: a line
-// break in the section, key or value, "]" in the section, "=" in the key, or
-// a key that is empty or begins with "[", ";" or "#".
+// it was, its line endings included. An added key line ends as the line it
+// follows does; lines added at the end of the file end as the file's first
+// line does (LF in a new file or one of a single line). The new file is
+// written beside the old one and renamed over it, so that the old file stays
+// whole until the new one is complete; a symbolic link is written through,
+// not replaced. A file that exists but cannot be read, or that the user may
+// not write, is never written. A write that would not read back as written
+// is refused: a line break in the section, key or value, "]" in the section,
+// "=" in the key, or a key that is empty or begins with "[", ";" or "#".
 
 #include <cstddef>
 #include <string>

@@ -85,6 +85,15 @@ std::optional<std::vector<std::string>> HeaderLines(std::string_view block) {
   return lines;
 }
 
+std::string_view HeaderValue(std::string_view line) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return {};
+  const std::string_view value = line.substr(colon + 1);
+  const size_t begin = value.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  return value.substr(begin, value.find_last_not_of(" \t") - begin + 1);
+}
+
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
     return EqualsIgnoringCase(std::string_view(line).substr(0, line.find(':')), name);

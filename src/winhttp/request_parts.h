@@ -31,6 +31,9 @@ std::string RequestTarget(std::string_view objectName);
 // name, or holds another control character.
 std::optional<std::vector<std::string>> HeaderLines(std::string_view block);
 
+// The value of a header line "name: value", without the blanks around it.
+std::string_view HeaderValue(std::string_view line);
+
 // Whether `lines` hold a line for the header `name`.
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name);
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "winhttp/origins.h"
 #include "winhttp/request_parts.h"
 
 namespace bz::winhttp {
@@ -24,9 +25,9 @@ constexpr int kPollMs = 1000;
 // libcurl's receive buffer: large pieces mean few trips through libcurl for
 // a large body.
 constexpr long kReceiveBufferSize = 256 * 1024;
-// Body bytes held for the caller at most (plus one piece from libcurl): once
-// this much waits unread, the transfer pauses until the caller has read it.
-constexpr size_t kPendingLimit = 256 * 1024;
+// Body bytes held for the caller at most: what one read from the connection
+// brings (libcurl hands it over in pieces of 16 KiB).
+constexpr size_t kPendingLimit = kReceiveBufferSize;
 
 // libcurl's global state lives as long as this library is loaded.
 void EnsureCurlIsReady() {
@@ -65,31 +66,6 @@ struct OptionSetter {
   }
 };
 
-struct ResolvedUrl {
-  std::string url;
-  std::string scheme;
-  std::string host;
-};
-
-// `location` taken relative to `base`; empty when it is no http(s) URL.
-ResolvedUrl Resolve(const std::string& base, const std::string& location) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
-  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(parts.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK)
-    return {};
-  ResolvedUrl resolved;
-  for (auto [part, text] : {std::pair{CURLUPART_URL, &resolved.url},
-                            std::pair{CURLUPART_SCHEME, &resolved.scheme},
-                            std::pair{CURLUPART_HOST, &resolved.host}}) {
-    char* value = nullptr;
-    if (curl_url_get(parts.get(), part, &value, 0) != CURLUE_OK) return {};
-    *text = value;
-    curl_free(value);
-  }
-  if (resolved.scheme != "http" && resolved.scheme != "https") return {};
-  return resolved;
-}
-
 }  // namespace
 
 void SetTrustedAuthorityFile(std::string path) {
@@ -125,28 +101,35 @@ Transfer::~Transfer() {
   if (attached_) curl_multi_remove_handle(multi_.get(), easy_.get());
 }
 
-bool Transfer::Configure() {
-  OptionSetter set{easy_.get()};
-  bool& ok = set.ok;
-
-  // What the caller gave, and nothing of libcurl's own defaults that the
-  // system library would not send.
+// What the caller gave, and nothing of libcurl's own defaults that the
+// system library would not send. False when libcurl cannot take a line.
+bool Transfer::MakeHeaderList(const std::vector<std::string>& lines, HeaderList& made) const {
+  bool ok = true;
   curl_slist* list = nullptr;
   const auto add = [&](const std::string& line) {
     curl_slist* longer = curl_slist_append(list, line.c_str());
     if (longer == nullptr) ok = false;
     list = longer != nullptr ? longer : list;
   };
-  for (const std::string& line : headerLines_) {
+  for (const std::string& line : lines) {
     // libcurl drops a header given as "Name:"; "Name;" sends it empty.
-    const bool emptyValue = Trim(std::string_view(line).substr(line.find(':') + 1)).empty();
-    add(emptyValue ? line.substr(0, line.find(':')) + ";" : line);
+    add(HeaderValue(line).empty() ? line.substr(0, line.find(':')) + ";" : line);
   }
   if (!settings_.accept.empty()) add("Accept: " + settings_.accept);
-  else if (!HasHeader(headerLines_, "Accept")) add("Accept:");
-  if (!HasHeader(headerLines_, "Expect")) add("Expect:");
-  if (!HasHeader(headerLines_, "Content-Type")) add("Content-Type:");
-  headerList_.reset(list);
+  else if (!HasHeader(lines, "Accept")) add("Accept:");
+  if (!HasHeader(lines, "Expect")) add("Expect:");
+  if (!HasHeader(lines, "Content-Type")) add("Content-Type:");
+  made.reset(list);
+  return ok;
+}
+
+bool Transfer::Configure() {
+  OptionSetter set{easy_.get()};
+  bool& ok = set.ok;
+  ok = MakeHeaderList(headerLines_, headerList_) &&
+       MakeHeaderList(LinesForOtherOrigin(headerLines_), otherOriginHeaderList_);
+  otherOriginReferrer_ = RefererForOtherOrigin(settings_.referrer);
+  firstOrigin_ = Resolve(url_).Origin();
 
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
@@ -154,9 +137,7 @@ bool Transfer::Configure() {
   set(CURLOPT_FOLLOWLOCATION, 0L);  // followed here, by the system library's rules
   set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_HTTP_VERSION, settings_.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  set(CURLOPT_HTTPHEADER, headerList_.get());
   if (!settings_.userAgent.empty()) set(CURLOPT_USERAGENT, settings_.userAgent.c_str());
-  if (!settings_.referrer.empty()) set(CURLOPT_REFERER, settings_.referrer.c_str());
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (const std::string authority = TrustedAuthorityFile(); !authority.empty()) {
@@ -178,10 +159,15 @@ bool Transfer::Configure() {
   return ok && ApplyHop();
 }
 
-// The URL, proxy and method of the hop under way.
+// The URL, proxy, header lines and method of the hop under way.
 bool Transfer::ApplyHop() {
   OptionSetter set{easy_.get()};
   set(CURLOPT_URL, url_.c_str());
+  // The header lines were given for the first request's origin: on a hop
+  // to another one, a Referer names no more than the origin of its URL.
+  set(CURLOPT_HTTPHEADER, sameOrigin_ ? headerList_.get() : otherOriginHeaderList_.get());
+  const std::string& referrer = sameOrigin_ ? settings_.referrer : otherOriginReferrer_;
+  set(CURLOPT_REFERER, referrer.empty() ? nullptr : referrer.c_str());
   const std::string proxy = settings_.proxy.ProxyFor(hopSecure_ ? "https" : "http", host_);
   set(CURLOPT_PROXY, proxy.c_str());  // "" connects directly
 
@@ -280,6 +266,7 @@ void Transfer::FollowRedirect() {
   url_ = next.url;
   host_ = next.host;
   hopSecure_ = next.scheme == "https";
+  sameOrigin_ = next.Origin() == firstOrigin_;
   // As browsers do: a 303 turns into a GET, and so does a POST answered
   // with 301 or 302; 307 and 308 repeat the request as it was.
   if (settings_.verb != "HEAD" &&
@@ -346,6 +333,11 @@ size_t Transfer::TakeHeaderLine(std::string_view line) {
   return length;
 }
 
+// Once body bytes wait unread, receiving pauses until the caller has read
+// them all. The pause is asked for while a piece is taken, so that libcurl
+// hands over the rest of the read under way and then reads no more: a piece
+// refused with CURL_WRITEFUNC_PAUSE is copied and kept back by libcurl, which
+// for a large body cost one more copy of half of it.
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
   if (transfer.pending_.size() >= kPendingLimit) {
@@ -358,6 +350,8 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer.callbackFailed_ = true;
     return 0;  // a short count: libcurl breaks the transfer off
   }
+  if (!transfer.paused_)
+    transfer.paused_ = curl_easy_pause(transfer.easy_.get(), CURLPAUSE_RECV) == CURLE_OK;
   return size * count;
 }
 

@@ -68,6 +68,9 @@ class Transfer {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
   };
 
+  using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+  bool MakeHeaderList(const std::vector<std::string>& lines, HeaderList& made) const;
   bool Configure();
   bool ApplyHop();
   template <class Done>
@@ -85,15 +88,19 @@ class Transfer {
   std::vector<std::string> headerLines_;
   std::string body_;
   // Declared so that the easy handle goes first, before what it points to.
-  std::unique_ptr<curl_slist, ListDeleter> headerList_;
+  HeaderList headerList_;
+  HeaderList otherOriginHeaderList_;  // for hops to another origin
+  std::string otherOriginReferrer_;
   std::unique_ptr<CURLM, MultiDeleter> multi_;
   std::unique_ptr<CURL, EasyDeleter> easy_;
   bool attached_ = false;
 
-  // The hop under way: redirects change all three.
+  std::string firstOrigin_;  // the first request's, from ResolvedUrl::Origin
+  // The hop under way: redirects change all four.
   std::string url_;
   std::string host_;
   bool hopSecure_ = false;
+  bool sameOrigin_ = true;  // as the first request's
   int redirectsLeft_;
 
   // The response under way.

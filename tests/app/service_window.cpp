@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "http/gzip_body.h"
 #include "http/winhttp_binding.h"
@@ -53,6 +54,10 @@ std::string SearchAnswer(const std::string& base, const std::string& tag, int co
 }
 
 LocalService::LocalService() {
+  server_.server().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server_.server().Get("/api/v1/search", [this](const httplib::Request&, httplib::Response& response) {
     const std::lock_guard lock(mutex_);
     response.status = searchStatus_;

@@ -2,6 +2,7 @@
 // The program's window against a small local service: search answers,
 // thumbnails and pictures that each test chooses, served on 127.0.0.1.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -44,6 +45,8 @@ class LocalService {
 
   // What the search endpoint answers from now on.
   void AnswerSearch(int status, std::string body);
+  // From now on every answer waits this long first, as a far service does.
+  void DelayAnswers(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
   // Every search request's target (path and query), in order.
   std::vector<std::string> SearchTargets() const;
   // How many requests for a path beginning with `prefix` arrived (each
@@ -64,6 +67,7 @@ class LocalService {
 
  private:
   test::TestServer server_;
+  std::atomic<int64_t> delayMs_ = 0;
   mutable std::mutex mutex_;
   int searchStatus_ = 200;
   std::string searchBody_ = "{\"data\":[]}";

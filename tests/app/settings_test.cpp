@@ -2,7 +2,18 @@
 
 #include <QComboBox>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "app/api_key_at_rest.h"
 #include "app/app_globals.h"
@@ -13,11 +24,39 @@
 #include "kit/program_resources.h"
 #include "kit/window_box.h"
 #include "service_window.h"
+#include "support/special_files.h"
 
 namespace bz {
 namespace {
 
 using testing::ServiceWindowTest;
+
+// Should an open or a read of a FIFO ever wait again, this ends the wait
+// rather than let the test wait for ever: once its patience is out it opens
+// the FIFO at `path` again and again, which lets a waiting open go on and a
+// waiting read come to the end, and it tells that it had to.
+class FifoRescue {
+ public:
+  explicit FifoRescue(std::filesystem::path path, std::chrono::seconds patience = std::chrono::seconds(10))
+      : thread_([this, path = std::move(path), patience](std::stop_token stop) {
+          const auto deadline = std::chrono::steady_clock::now() + patience;
+          for (; !stop.stop_requested(); std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+            if (std::chrono::steady_clock::now() < deadline) continue;
+            // Opened for reading and writing, a FIFO never waits for the
+            // other end: it is both.
+            const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            struct stat status {};
+            if (fd >= 0 && fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) rescued_ = true;
+            if (fd >= 0) close(fd);
+          }
+        }) {}
+
+  bool Rescued() const { return rescued_; }
+
+ private:
+  std::atomic<bool> rescued_{false};
+  std::jthread thread_;
+};
 
 class SettingsTest : public ServiceWindowTest {
  protected:
@@ -119,6 +158,57 @@ TEST_F(SettingsTest, AKeyThatCannotBeProtectedIsNotWrittenAtAll) {
   EXPECT_NE(saved.find("APIkey=old\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("new-key"), std::string::npos);
   EXPECT_NE(saved.find("保存地址=/p/"), std::string::npos);
+}
+
+// A FIFO in place of bz.ini, or behind a link there, reads as no file and is
+// not written: the window comes up with the defaults and closes, and the
+// FIFO stays.
+TEST_F(SettingsTest, AFifoInPlaceOfTheFileReadsAsNoFileAndIsLeftAsItIs) {
+  const std::filesystem::path settings = SettingsPath();
+  const std::filesystem::path fifo = settingsFolder.path() / "settings.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const test::SpecialFile& special : {test::SpecialFile{"a FIFO", {}}, test::SpecialFile{"a link to a FIFO", fifo}}) {
+    test::MakeSpecialFile(settings, special);
+    const FifoRescue rescue(settings);
+    auto window = Started();
+    EXPECT_EQ(KeyBox(*window), u"") << special.what;
+    EXPECT_EQ(FolderBox(*window), DefaultFolder()) << special.what;
+    EXPECT_FALSE(LastSearchHasKey()) << special.what;
+    kit::SetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText, u"typed-key");
+    Close(*window);
+    EXPECT_FALSE(rescue.Rescued()) << special.what << ": the window waited on it";
+    EXPECT_TRUE(test::IsSpecialFile(settings, special)) << special.what;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(settingsFolder.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bz.ini", "settings.fifo"})) << special.what;
+    window.reset();
+    KitTest::TearDown();
+  }
+}
+
+// A FIFO in place of the protection key: the stored key cannot be opened, so
+// it is shown as it is stored; at the close it cannot be protected, so the
+// file keeps it as it was. Neither waits on the FIFO.
+TEST_F(SettingsTest, AFifoInPlaceOfTheProtectionKeyLeavesTheStoredKeyAsItIs) {
+  const std::optional<Text> stored = ProtectApiKey(u"key-123");
+  ASSERT_TRUE(stored);
+  const std::string storedLine = "APIkey=" + Utf16ToUtf8(*stored) + "\n";
+  WriteSettings("[配置]\n" + storedLine);
+  const std::filesystem::path keyFile = keyFolder.path() / "bz" / "protection.key";
+  const test::SpecialFile fifo{"a FIFO", {}};
+  test::MakeSpecialFile(keyFile, fifo);
+  const FifoRescue rescue(keyFile);
+  auto window = Started();
+  EXPECT_EQ(KeyBox(*window), *stored);
+  kit::SetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText, u"/p/");
+  Close(*window);
+  EXPECT_FALSE(rescue.Rescued()) << "the window waited on the key file";
+  const std::string saved = ReadSettings();
+  EXPECT_NE(saved.find(storedLine), std::string::npos) << saved;
+  EXPECT_NE(saved.find("保存地址=/p/\n"), std::string::npos) << saved;
+  EXPECT_TRUE(test::IsSpecialFile(keyFile, fifo));
 }
 
 TEST_F(SettingsTest, TheSetUpMakesTheFontsImagesAndSortEntries) {

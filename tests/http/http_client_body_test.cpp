@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "address_space_cap.h"
 #include "http/http_client.h"
 #include "http/response_body_budget.h"
+#include "support/address_space_cap.h"
 #include "support/hostile_bodies.h"
 #include "support/test_server.h"
 

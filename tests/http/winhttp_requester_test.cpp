@@ -8,14 +8,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/stream.h"
 #include "http/winhttp_binding.h"
+#include "support/address_space_cap.h"
 #include "support/test_server.h"
-#include "address_space_cap.h"
 #include "gzip_body.h"
 
 namespace bz {
@@ -470,6 +471,91 @@ TEST_F(FetchTest, RedirectFromHttpsDownToHttpIsNotFollowed) {
 
   EXPECT_EQ(requester_.Fetch(ToText(secure.BaseUrl() + "/")).AsStringView(), "moved");
   EXPECT_TRUE(server_.Requests().empty());
+}
+
+// A search URL whose query holds the API key, and what the hosts a redirect
+// leads to make of it.
+constexpr char kSearchQuery[] =
+    "/api/v1/search?categories=111&purity=100&sorting=toplist&order=desc&page=1&apikey=CKsecret7";
+constexpr char kKey[] = "CKsecret7";
+
+bool HoldsTheKey(const RecordedRequest& request) {
+  return request.target.find(kKey) != std::string::npos ||
+         std::any_of(request.headerLines.begin(), request.headerLines.end(),
+                     [](const std::string& line) { return line.find(kKey) != std::string::npos; });
+}
+
+void Landing(const httplib::Request&, httplib::Response& response) {
+  response.set_content("landed", "text/plain");
+}
+
+class FetchRedirected : public FetchTest {
+ protected:
+  // The search on server_ answers with a redirect to `location`.
+  void RedirectSearchTo(const std::string& location) {
+    server_.server().Get("/api/v1/search", [location](const httplib::Request&,
+                                                      httplib::Response& response) {
+      response.set_redirect(location);
+    });
+  }
+  std::string SearchUrl() const { return server_.Url(kSearchQuery); }
+  std::string Origin() const { return server_.BaseUrl() + "/"; }
+};
+
+enum class OtherOrigin { kOtherPort, kOtherScheme };
+
+class FetchRedirectedElsewhere : public FetchRedirected,
+                                 public ::testing::WithParamInterface<OtherOrigin> {};
+
+TEST_P(FetchRedirectedElsewhere, AnotherOriginGetsNoTraceOfTheKey) {
+  const TestCertificates certificates = TestCertificates::Make();
+  std::optional<TestServer> other;
+  std::optional<TrustedAuthority> trust;
+  if (GetParam() == OtherOrigin::kOtherScheme) {
+    other.emplace(certificates);
+    trust.emplace(certificates);
+  } else {
+    other.emplace();
+  }
+  other->server().Get("/landing", Landing);
+  other->Start();
+  RedirectSearchTo(other->Url("/landing?from=search"));
+  EXPECT_EQ(requester_.Fetch(ToText(SearchUrl())).AsStringView(), "landed");
+
+  const auto requests = other->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/landing?from=search");
+  EXPECT_FALSE(HoldsTheKey(requests[0]));
+  EXPECT_EQ(requests[0].HeaderValues("Referer"), std::vector<std::string>{Origin()})
+      << "only the origin, as browsers send it to another origin";
+  EXPECT_EQ(requests[0].HeaderValue("Accept-Language"), "zh-cn") << "the other lines go along";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FetchRedirectedElsewhere,
+                         ::testing::Values(OtherOrigin::kOtherPort, OtherOrigin::kOtherScheme),
+                         [](const auto& info) {
+                           return info.param == OtherOrigin::kOtherPort ? "OtherPort"
+                                                                        : "OtherScheme";
+                         });
+
+TEST_F(FetchRedirected, SameOriginKeepsTheWholeRefererUntilTheChainLeavesIt) {
+  TestServer other;
+  other.server().Get("/landing", Landing);
+  other.Start();
+  RedirectSearchTo("/step");
+  server_.server().Get("/step", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(other.Url("/landing"));
+  });
+  EXPECT_EQ(requester_.Fetch(ToText(SearchUrl())).AsStringView(), "landed");
+
+  const auto here = server_.Requests();
+  ASSERT_EQ(here.size(), 2u);
+  EXPECT_EQ(here[1].path, "/step");
+  EXPECT_EQ(here[1].HeaderValues("Referer"), std::vector<std::string>{SearchUrl()});
+  const auto there = other.Requests();
+  ASSERT_EQ(there.size(), 1u);
+  EXPECT_FALSE(HoldsTheKey(there[0]));
+  EXPECT_EQ(there[0].HeaderValues("Referer"), std::vector<std::string>{Origin()});
 }
 
 struct ProxyCase {

@@ -31,7 +31,8 @@ class FolderPicking : public testing::KitTest {
       seen_.start = dialog->directory();
       seen_.directoriesOnly = dialog->fileMode() == QFileDialog::Directory &&
                               dialog->testOption(QFileDialog::ShowDirsOnly);
-      seen_.modal = dialog->isVisible() && dialog->isModal() && dialog->parentWidget() == nullptr;
+      seen_.ownerlessAndModeless = dialog->isVisible() && dialog->parentWidget() == nullptr &&
+                                   !dialog->isModal() && dialog->windowModality() == Qt::NonModal;
       seen_.pathField = dialog->findChild<QLineEdit*>("fileNameEdit");
       answer(*dialog);
       // An answer that did not close the dialog must not leave it up.
@@ -44,7 +45,7 @@ class FolderPicking : public testing::KitTest {
     QString title;
     QDir start;
     bool directoriesOnly = false;
-    bool modal = false;
+    bool ownerlessAndModeless = false;
     QLineEdit* pathField = nullptr;
   } seen_;
 };
@@ -68,7 +69,7 @@ TEST_F(FolderPicking, TheDialogAsksForAFolderFromHomeAndCancellingAnswersNothing
   EXPECT_EQ(seen_.title, QStringLiteral("保存图片位置"));
   EXPECT_EQ(seen_.start, QDir::home());
   EXPECT_TRUE(seen_.directoriesOnly);
-  EXPECT_TRUE(seen_.modal);
+  EXPECT_TRUE(seen_.ownerlessAndModeless);
   EXPECT_NE(seen_.pathField, nullptr);
   EXPECT_EQ(FindControl<QFileDialog>("folderPicker"), nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/environment_variable.h"
+#include "support/special_files.h"
 #include "support/temporary_files.h"
 
 namespace bz::platform {
@@ -126,6 +129,34 @@ TEST_F(DataProtectionTest, RefusesAKeyFileThatIsNotSafe) {
     EXPECT_NE(complaints.find(KeyFile().string()), std::string::npos) << complaints;
     EXPECT_EQ(ReadBytes(KeyFile()), c.contents) << "a refused key file is left as it is";
     EXPECT_EQ(ModeOf(KeyFile()), c.mode);
+  }
+}
+
+// A FIFO, a device, or a link to either in the key file's place is refused
+// at once: opening a FIFO would wait for a writer for ever, and a device
+// such as /dev/zero reads without end. Each try runs in a child process
+// under a time limit, so that such a regression fails the test rather than
+// holding it up.
+TEST_F(DataProtectionTest, RefusesAKeyFileThatIsAFifoOrADeviceAtOnce) {
+  constexpr std::chrono::seconds kPromptly(5);
+  const std::optional<ByteBuffer> sealed = ProtectForUser(BytesOf("k"));
+  ASSERT_TRUE(sealed.has_value());
+  const fs::path fifo = config_.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const test::SpecialFile& special : test::SpecialFiles(fifo)) {
+    test::MakeSpecialFile(KeyFile(), special);
+    const std::optional<std::string> outcome = test::ResultInChild(kPromptly, [&] {
+      ::testing::internal::CaptureStderr();
+      const bool opened = UnprotectForUser(sealed->bytes()).has_value();
+      const bool sealedAgain = ProtectForUser(BytesOf("k")).has_value();
+      const std::string complaints = ::testing::internal::GetCapturedStderr();
+      return std::string(opened ? "opened" : "not opened") + ", " + (sealedAgain ? "sealed" : "not sealed") + ": " +
+             complaints;
+    });
+    ASSERT_TRUE(outcome.has_value()) << special.what << ": it waited or read on";
+    EXPECT_TRUE(outcome->starts_with("not opened, not sealed: ")) << special.what << ": " << *outcome;
+    EXPECT_NE(outcome->find(KeyFile().string() + ": not a regular file; not used"), std::string::npos) << *outcome;
+    EXPECT_TRUE(test::IsSpecialFile(KeyFile(), special)) << special.what << " is left as it was";
   }
 }
 

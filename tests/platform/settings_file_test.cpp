@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/special_files.h"
 #include "support/temporary_files.h"
 
 namespace bz::platform {
@@ -33,6 +37,7 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
 std::vector<std::string> NamesIn(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -77,6 +82,12 @@ TEST_F(SettingsFileTest, ReadsTheDefaultOnlyForWhatIsMissing) {
       {"[配置]\nAPIkey=k1\n[配置]\nAPIkey=k2\n", u"k1"},
       {"[配置]\r\nAPIkey=k1\r\n", u"k1"},
       {"[配置]\nAPIkey=a=b", u"a=b"},                     // no line ending at the end
+      // A CR alone ends a line, as LF and CRLF do.
+      {"[配置]\rAPIkey=k1\r保存地址=/d/\r", u"k1"},
+      {"[其他]\rAPIkey=x\r[配置]\rAPIkey=k1", u"k1"},
+      {"[配置]\r保存地址=/d/\r[其他]\rAPIkey=x\r", u"默认"},
+      {"[配置]\r\r\nAPIkey=k1\n\rx=1", u"k1"},          // mixed endings
+      {"[配置]\rAPIkey=k1\r\r", u"k1"},
   };
   for (const auto& c : cases) {
     Store(c.file);
@@ -90,6 +101,56 @@ TEST_F(SettingsFileTest, MatchesNamesWithoutRegardToCaseOrBlanks) {
   EXPECT_EQ(Read(u"settings", u" APIKEY "), u"secret value");
   EXPECT_EQ(Read(u"配置", u"保存地址"), u"/home/u/下载图片/");
   EXPECT_EQ(Read(u"配置", u"APIkey"), u"默认");
+}
+
+TEST_F(SettingsFileTest, DropsOnePairOfMatchingQuotesAroundTheWholeValue) {
+  const struct {
+    const char* value;
+    Text expected;
+  } cases[] = {
+      {"\"/home/me/Pictures/\"", u"/home/me/Pictures/"},
+      {"'/home/me/Pictures/'", u"/home/me/Pictures/"},
+      {"\"  keeps its blanks \t\"", u"  keeps its blanks \t"},
+      {"  \"trimmed first\"  ", u"trimmed first"},
+      {"\"\"", u""},
+      {"''", u""},
+      {"\"\"twice\"\"", u"\"twice\""},      // one pair only
+      {"\"a\" and \"b\"", u"a\" and \"b"},  // the pair around the whole value
+      {"\"", u"\""},                   // a quote alone is not a pair
+      {"\"mixed'", u"\"mixed'"},
+      {"'half", u"'half"},
+      {"half\"", u"half\""},
+      {"in \"the\" middle", u"in \"the\" middle"},
+      {"\"保存地址\"", u"保存地址"},
+  };
+  for (const auto& c : cases) {
+    Store(std::string("[配置]\nAPIkey=") + c.value + "\n");
+    EXPECT_EQ(Read(u"配置", u"APIkey"), c.expected) << c.value;
+  }
+}
+
+TEST_F(SettingsFileTest, ADefaultIsTrimmedOfTrailingBlanks) {
+  const struct {
+    const char* file;  // nullptr: no file
+    Text defaultValue;
+    Text expected;
+  } cases[] = {
+      {nullptr, u"默认  ", u"默认"},
+      {nullptr, u"d \t \t", u"d"},
+      {nullptr, u"  leading stays", u"  leading stays"},
+      {nullptr, u"   ", u""},
+      {"[其他]\n", u"/d/ ", u"/d/"},            // no such section
+      {"[配置]\n", u"/d/ ", u"/d/"},            // no such key
+      {"[配置]\nAPIkey=v\n", u"/d/ ", u"v"},   // the default is not used
+      {"[配置]\nAPIkey=\"\"\n", u"/d/ ", u""},
+      {"[配置]\nAPIkey=v\n", u"\"quoted\"", u"v"},
+      {nullptr, u"\"quoted\" ", u"\"quoted\""},  // a default keeps its quotes
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(Ini());
+    if (c.file) Store(c.file);
+    EXPECT_EQ(Read(u"配置", u"APIkey", c.defaultValue), c.expected) << (c.file ? c.file : "no file");
+  }
 }
 
 TEST_F(SettingsFileTest, CutsAValueToTheBuffer) {
@@ -163,6 +224,33 @@ TEST_F(SettingsFileTest, NewLinesFollowTheFilesLineEndings) {
   ASSERT_TRUE(Write(u"配置", u"保存地址", u"/d/"));
   ASSERT_TRUE(Write(u"其他", u"k", u"v"));
   EXPECT_EQ(Stored(), "[配置]\r\nAPIkey=b\r\n保存地址=/d/\r\n[其他]\r\nk=v\r\n");
+
+  // A file whose lines end in a CR alone keeps them, and no two lines become
+  // one, however the file's endings are mixed.
+  const struct {
+    const char* before;
+    const char* after;  // with 保存地址=/d/ written
+  } cases[] = {
+      {"[配置]\rAPIkey=a\r", "[配置]\rAPIkey=a\r保存地址=/d/\r"},
+      {"[配置]\rAPIkey=a", "[配置]\rAPIkey=a\r保存地址=/d/\r"},
+      {"[配置]\r", "[配置]\r保存地址=/d/\r"},
+      {"[配置]\r保存地址=/old/\rAPIkey=a\r", "[配置]\r保存地址=/d/\rAPIkey=a\r"},
+      {"[其他]\rk=v\r", "[其他]\rk=v\r[配置]\r保存地址=/d/\r"},
+      {"[其他]\rk=v", "[其他]\rk=v\r[配置]\r保存地址=/d/\r"},
+      // An added line ends as the line before it: ending it in the file's
+      // CR would make one CRLF of it and the empty line's LF.
+      {"[配置]\rAPIkey=a\n\n[尾]\rz=9\r", "[配置]\rAPIkey=a\n保存地址=/d/\n\n[尾]\rz=9\r"},
+      {"[配置]\nAPIkey=a\r\n[尾]\nz=9\n", "[配置]\nAPIkey=a\r\n保存地址=/d/\r\n[尾]\nz=9\n"},
+      {"[配置]\r保存地址=\" /old/ \"\r", "[配置]\r保存地址=/d/\r"},  // the quotes go with the value
+      {"", "[配置]\n保存地址=/d/\n"},
+      {"; note", "; note\n[配置]\n保存地址=/d/\n"},
+  };
+  for (const auto& c : cases) {
+    Store(c.before);
+    ASSERT_TRUE(Write(u"配置", u"保存地址", u"/d/"));
+    EXPECT_EQ(Stored(), c.after) << c.before;
+    EXPECT_EQ(Read(u"配置", u"保存地址"), u"/d/") << c.before;
+  }
 }
 
 TEST_F(SettingsFileTest, ReadsAndKeepsTheFilesEncoding) {
@@ -257,6 +345,29 @@ TEST_F(SettingsFileTest, KeepsTheFilesPermissionsAndLinks) {
   struct stat status {};
   ASSERT_EQ(stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// A FIFO, a device, or a link to either in the file's place: reading it
+// would wait for a writer for ever, or never end. Each call runs in a child
+// process under a time limit, so that such a regression fails the test
+// rather than holding it up.
+TEST_F(SettingsFileTest, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
+  constexpr std::chrono::seconds kPromptly(5);
+  const fs::path fifo = folder_.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const test::SpecialFile& special : test::SpecialFiles(fifo)) {
+    test::MakeSpecialFile(Ini(), special);
+    EXPECT_TRUE(FileExists(Ini())) << special.what;
+    EXPECT_EQ(test::ResultInChild(kPromptly, [&] { return Utf16ToUtf8(Read(u"配置", u"APIkey")); }), "默认")
+        << special.what;
+    EXPECT_EQ(test::ResultInChild(kPromptly,
+                                  [&] { return std::string(Write(u"配置", u"APIkey", u"k") ? "written" : "refused"); }),
+              "refused")
+        << special.what;
+    // The write left it as it was, and no file beside it.
+    EXPECT_TRUE(test::IsSpecialFile(Ini(), special)) << special.what;
+    EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"bz.ini", "fifo"})) << special.what;
+  }
 }
 
 TEST_F(SettingsFileTest, AnythingAtThePathExists) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "support/test_server.h"
@@ -25,10 +26,10 @@ struct ReadResult {
 class Exchange {
  public:
   Exchange(const TestServer& server, const char16_t* verb, const char16_t* path,
-           const char16_t* const* acceptTypes = nullptr) {
+           const char16_t* const* acceptTypes = nullptr, const char16_t* referrer = u"") {
     session_ = WinHttpOpen(u"agent", WINHTTP_ACCESS_TYPE_NO_PROXY, u"", u"", 0);
     connection_ = WinHttpConnect(session_, u"127.0.0.1", static_cast<uint16_t>(server.port()), 0);
-    request_ = WinHttpOpenRequest(connection_, verb, path, u"HTTP/1.1", u"", acceptTypes, 0);
+    request_ = WinHttpOpenRequest(connection_, verb, path, u"HTTP/1.1", referrer, acceptTypes, 0);
   }
   ~Exchange() {
     for (BzHttpHandle handle : {request_, connection_, session_})
@@ -264,6 +265,50 @@ INSTANTIATE_TEST_SUITE_P(
                                    "form"},
                       RedirectCase{"PermanentRepeatsThePost", u"POST", 308, 1, true, "POST",
                                    "form"}),
+    [](const auto& info) { return std::string(info.param.why); });
+
+struct RefererCase {
+  const char* why;
+  std::u16string referrer;      // WinHttpOpenRequest's argument
+  std::u16string refererValue;  // of a Referer line in the header block, "" for none
+  std::vector<std::string> elsewhere;  // the Referer values another origin receives
+};
+
+void PrintTo(const RefererCase& c, std::ostream* out) { *out << c.why; }
+
+class WinHttpRefererAcrossOrigins : public WinHttpLibrary,
+                                    public ::testing::WithParamInterface<RefererCase> {};
+
+TEST_P(WinHttpRefererAcrossOrigins, NamesOnlyItsOriginThere) {
+  const RefererCase& c = GetParam();
+  TestServer other;
+  other.server().Get("/landing", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("landed", "text/plain");
+  });
+  other.Start();
+  server_.server().Get("/go", [&other](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(other.Url("/landing"));
+  });
+  Exchange exchange(server_, u"GET", u"/go", nullptr, c.referrer.c_str());
+  const std::u16string headers = c.refererValue.empty() ? u"" : u"Referer: " + c.refererValue;
+  EXPECT_EQ(exchange.Fetch(headers).body, "landed");
+
+  const std::u16string given = c.refererValue.empty() ? c.referrer : c.refererValue;
+  EXPECT_EQ(server_.Requests().at(0).HeaderValues("Referer"),
+            std::vector<std::string>{bz::Utf16ToUtf8(given)})
+      << "the first request's own origin gets it whole";
+  EXPECT_EQ(other.Requests().at(0).HeaderValues("Referer"), c.elsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WinHttpRefererAcrossOrigins,
+    ::testing::Values(
+        RefererCase{"HeaderLine", u"", u"http://127.0.0.1:8/a/b?key=K#f", {"http://127.0.0.1:8/"}},
+        RefererCase{"DefaultPortLeftOut", u"", u"https://host.example:443/a?key=K",
+                    {"https://host.example/"}},
+        RefererCase{"NoUrlIsLeftOut", u"", u"key=K", {}},
+        RefererCase{"ReferrerArgument", u"http://127.0.0.1:8/a?key=K", u"",
+                    {"http://127.0.0.1:8/"}}),
     [](const auto& info) { return std::string(info.param.why); });
 
 }  // namespace

@@ -17,6 +17,7 @@ int32_t CallProgram(Call&& call) noexcept {
   Kernel* kernel = Kernel::Get();
   if (kernel == nullptr || kernel->unwinding()) return 0;
   try {
+    const Kernel::ProgramCall inProgram(*kernel);
     return call();
   } catch (...) {
     kernel->Capture(std::current_exception());

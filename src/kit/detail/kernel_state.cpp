@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFont>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,7 @@ Kernel::Kernel() {
 Kernel::~Kernel() {
   TaskQueue::Instance().Shut();
   while (!windows_.empty()) TakeDownWindow(windows_.begin()->first, false);
+  closedBoxes_.clear();
   if (tip) tip->close();
   FlushDeletes();
 }
@@ -97,6 +99,7 @@ Handle Kernel::AddWindow(BoxOwner box) {
   WindowRecord& window = windows_[handle];
   window.box = std::move(box);
   window.controls.push_back(handle);
+  window.loopsBefore = loops_.size();
   controls_[handle] = {widget, nullptr, 100, handle};
   TaskQueue::Instance().Accept(handle);
   return handle;
@@ -136,33 +139,49 @@ bool Kernel::TakeDownWindow(Handle window, bool sendDestroy) {
   if (sendDestroy && record->created) RaiseControlEvent(window, kDestroyMessage);
   if (tip) tip->close();
   for (Handle control : record->controls) controls_.erase(control);
-  if (record->box) record->box->hide();
-  if (record->loop) record->loop->quit();
+  if (record->box) {
+    record->box->hide();
+    closedBoxes_.push_back(std::move(record->box));
+  }
+  EndLoopsFrom(record->loopsBefore);
   windows_.erase(window);
   return true;
+}
+
+void Kernel::DeleteClosedWindows() {
+  if (loops_.empty() && programCalls_ == 0) closedBoxes_.clear();
 }
 
 void Kernel::MarkCreated(Handle window) {
   if (WindowRecord* record = FindWindow(window)) record->created = true;
 }
 
-void Kernel::RunLoop(QEventLoop& loop) {
-  if (unwinding_) return;
+bool Kernel::RunLoop(QEventLoop& loop) {
+  if (endingLoops()) return false;
   loops_.push_back(&loop);
   loop.exec();
   loops_.pop_back();
+  if (loops_.size() <= endingFrom_) endingFrom_ = kNoLoopEnding;
+  return true;
+}
+
+void Kernel::EndLoopsFrom(size_t depth) {
+  if (depth >= loops_.size()) return;
+  endingFrom_ = std::min(endingFrom_, depth);
+  for (size_t i = depth; i < loops_.size(); ++i) loops_[i]->exit();
 }
 
 void Kernel::Capture(std::exception_ptr exception) {
   if (!pending_) pending_ = std::move(exception);
   unwinding_ = true;
-  for (QEventLoop* loop : loops_) loop->exit();
+  EndLoopsFrom(0);
   for (auto& [handle, window] : windows_) TaskQueue::Instance().Refuse(window.controls);
 }
 
 void Kernel::RethrowPending() {
   if (!pending_) return;
   while (!windows_.empty()) TakeDownWindow(windows_.begin()->first, false);
+  DeleteClosedWindows();
   FlushDeletes();
   const std::exception_ptr exception = std::exchange(pending_, nullptr);
   unwinding_ = false;

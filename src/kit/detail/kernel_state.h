@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,12 +26,7 @@ class QEventLoop;
 
 namespace bz::kit::detail {
 
-// Deletes a widget once control is back in an event loop: a window may be
-// taken down from inside one of its own widgets' event handlers.
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-using BoxOwner = std::unique_ptr<QWidget, DeleteLater>;
+using BoxOwner = std::unique_ptr<QWidget>;
 
 struct ControlRecord {
   QPointer<QWidget> widget;
@@ -41,8 +37,8 @@ struct ControlRecord {
 
 struct WindowRecord {
   BoxOwner box;
-  QEventLoop* loop = nullptr;
   std::vector<Handle> controls;  // the box first
+  size_t loopsBefore = 0;        // how many kit loops ran when the window was built
   bool created = false;
   bool destroying = false;
 };
@@ -74,18 +70,42 @@ class Kernel {
     return record ? dynamic_cast<W*>(record->widget.data()) : nullptr;
   }
   // With sendDestroy the window box's destroy message comes first, while
-  // every control still answers.
+  // every control still answers. The window's controls are gone for every
+  // call at once, and every kit loop that began while it lived ends (its own
+  // loop, the pauses, boxes and pickers run inside it). Its widgets stay,
+  // hidden and deaf to events, until DeleteClosedWindows: the take-down may
+  // come from a handler that runs inside a pause, nested in the delivery of
+  // another event to the same window, and the toolkit goes on with that
+  // delivery once the pause returns.
   bool TakeDownWindow(Handle window, bool sendDestroy);
   void MarkCreated(Handle window);
+  // Frees the widgets of windows taken down, once nothing can be delivering
+  // an event into them: no kit loop runs and no program code is under way.
+  // Elsewhere it leaves them for a later call.
+  void DeleteClosedWindows();
 
-  // Loops and exceptions.
-  void RunLoop(QEventLoop& loop);
+  // Loops and exceptions. RunLoop answers false, without running the loop,
+  // while the kit is ending loops (after a take-down or an exception).
+  bool RunLoop(QEventLoop& loop);
+  bool endingLoops() const { return unwinding_ || loops_.size() > endingFrom_; }
   void Capture(std::exception_ptr exception);
   bool unwinding() const { return unwinding_; }
   // Takes every window down without messages and throws the captured
   // exception, if there is one.
   void RethrowPending();
   static void FlushDeletes();
+
+  // Kept by the kit around every call into the program.
+  class ProgramCall {
+   public:
+    explicit ProgramCall(Kernel& kernel) : kernel_(kernel) { ++kernel_.programCalls_; }
+    ~ProgramCall() { --kernel_.programCalls_; }
+    ProgramCall(const ProgramCall&) = delete;
+    ProgramCall& operator=(const ProgramCall&) = delete;
+
+   private:
+    Kernel& kernel_;
+  };
 
   CommonEventFilter commonEvents;
   ElementCallback defaultElementCallback = nullptr;
@@ -100,8 +120,15 @@ class Kernel {
  private:
   QObject taskWaker_;
   std::map<Handle, ControlRecord> controls_;
+  void EndLoopsFrom(size_t depth);
+
   std::map<Handle, WindowRecord> windows_;
+  std::vector<BoxOwner> closedBoxes_;
   std::vector<QEventLoop*> loops_;
+  static constexpr size_t kNoLoopEnding = std::numeric_limits<size_t>::max();
+  // The loops from this depth on are ending.
+  size_t endingFrom_ = kNoLoopEnding;
+  int programCalls_ = 0;
   std::exception_ptr pending_;
   bool unwinding_ = false;
   std::unordered_map<uint64_t, QImage> images_;
