@@ -25,7 +25,7 @@
 #include "kit/format/layout_schema.h"
 #include "kit/icon_list.h"
 #include "support/test_server.h"
-#include "test_server_backlog.h"
+#include "support/test_server_backlog.h"
 
 namespace bz::bench {
 namespace {

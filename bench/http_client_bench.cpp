@@ -12,7 +12,7 @@
 #include "http/http_client.h"
 #include "support/temporary_files.h"
 #include "support/test_server.h"
-#include "test_server_backlog.h"
+#include "support/test_server_backlog.h"
 
 extern char** environ;
 

@@ -89,6 +89,16 @@ bool IsPicture(const HttpResponse& response) {
   return response.TransferComplete() && response.responseCode >= 200 && response.responseCode <= 299;
 }
 
+// The picture's body is let go before the worker goes on to the wallpaper
+// and the badge.
+platform::SaveOutcome FetchAndSave(const Text& url, const Text& path) {
+  HttpClient client;
+  // An empty accept-encoding offers every encoding the client decodes.
+  const HttpResponse response = client.Request(url, std::nullopt, {}, u"", Text(), u"", u"", u"");
+  if (!IsPicture(response)) return platform::SaveOutcome::kFailed;
+  return platform::SaveBytesToFile(response.body.bytes(), path);
+}
+
 void DownloadImage(const DownloadJob& job) {
   const PictureSource source = ReadPictureSource(job);
   if (source.url.empty()) return;
@@ -101,12 +111,13 @@ void DownloadImage(const DownloadJob& job) {
     return;
   }
 
-  HttpClient client;
-  // An empty accept-encoding offers every encoding the client decodes.
-  const HttpResponse response = client.Request(source.url, std::nullopt, {}, u"", Text(), u"", u"", u"");
-  if (!IsPicture(response) || !platform::SaveBytesToFile(response.body.bytes(), path)) return;
+  // A file put under the name while the picture was on its way is kept,
+  // as if it had been there before: the picture is dropped, the item gets
+  // no badge, and the wallpaper button still makes that file the wallpaper.
+  const platform::SaveOutcome saved = FetchAndSave(source.url, path);
+  if (saved == platform::SaveOutcome::kFailed) return;
   if (job.mode == kAlsoSetAsWallpaper) SetAsWallpaper(path);
-  PutBadgeOn(job);
+  if (saved == platform::SaveOutcome::kSaved) PutBadgeOn(job);
 }
 
 void DownloadWorker(DownloadJob job) { DownloadImage(job); }

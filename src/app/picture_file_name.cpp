@@ -22,7 +22,10 @@ Text FileNameFromUrl(const Text& url) {
     if (!piece.empty()) name = piece;
     start = end + 1;
   }
-  if (name == u"." || name == u".." || name.find_first_of(u"\\:") != TextView::npos) return {};
+  // A NUL would reach the system as the end of the name: a request would go
+  // out for a picture that no file can be made for.
+  static constexpr TextView kRefused(u"\\:\0", 3);
+  if (name == u"." || name == u".." || name.find_first_of(kRefused) != TextView::npos) return {};
   return Text(name);
 }
 

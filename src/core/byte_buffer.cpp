@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace bz {
 namespace {
 
@@ -17,6 +21,21 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t MappedSize(size_t capacity) {
   return (capacity + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
+}
+
+// ThreadSanitizer does not see mremap: pages that one thread's buffer left
+// and another thread's buffer then moved into look to it like one memory
+// written by both. The kernel orders the two moves; this tells it so.
+void* Remap(void* block, size_t oldSize, size_t newSize) {
+#if defined(__SANITIZE_THREAD__)
+  static char moves;
+  __tsan_release(&moves);
+  void* const moved = mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
+  __tsan_acquire(&moves);
+  return moved;
+#else
+  return mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
+#endif
 }
 
 }  // namespace
@@ -48,7 +67,7 @@ void ByteBuffer::Grow(size_t capacity) {
     block_.get_deleter().mappedSize = size;
   } else if (MappedSize(capacity) > mappedSize) {
     const size_t size = MappedSize(capacity);
-    void* moved = mremap(block_.get(), mappedSize, size, MREMAP_MAYMOVE);
+    void* moved = Remap(block_.get(), mappedSize, size);
     if (moved == MAP_FAILED) throw std::bad_alloc();
     (void)block_.release();
     block_.reset(static_cast<uint8_t*>(moved));

@@ -92,7 +92,8 @@ HttpResponse HttpClient::Perform(const Text& url, const ByteBuffer& bodyBytes,
   curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
 
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headerLines);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpClient::OnBodyWrite);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
   hopSecure_ = false;
   lastMoved_ = std::chrono::steady_clock::now();
   movedCounts_ = {};
@@ -149,6 +150,23 @@ int HttpClient::OnRequestStart(void* self, char*, char*, int, int) {
   if (client.hopSecure_ && !secure) return CURL_PREREQFUNC_ABORT;
   client.hopSecure_ = secure;
   return CURL_PREREQFUNC_OK;
+}
+
+// The body's next bytes come out of the process-wide budget before the
+// session's callback appends them under the transfer's own bound. A body
+// that would pass either is released whole, its share with it, and the
+// short count fails the transfer (CURLE_WRITE_ERROR).
+size_t HttpClient::OnBodyWrite(char* data, size_t size, size_t count, void* target) {
+  auto& response = *static_cast<HttpResponse*>(target);
+  const size_t bytes = size * count;
+  if (!response.body.IsNull() && !response.bodyShare.Take(bytes)) {
+    response.body = ByteBuffer();
+    response.bodyShare.Release();
+    return 0;
+  }
+  const size_t appended = CurlSession::OnCurlWrite(data, size, count, &response.body);
+  if (appended != bytes) response.bodyShare.Release();
+  return appended;
 }
 
 void HttpClient::LoadFromStream(Stream& stream) {

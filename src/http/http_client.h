@@ -12,7 +12,9 @@
 // kConnectTimeout, and once connected a transfer fails when no byte has
 // moved for kSilenceLimit (however slow, a transfer that keeps moving goes
 // on); a body beyond kMaxResponseBodyBytes fails the transfer with nothing
-// kept.
+// kept, and so does one whose next bytes would take the bodies of all
+// responses of the process together beyond kResponseBodyBudgetBytes
+// (response_body_budget.h).
 //
 // A client and its responses belong to the thread that calls Request or
 // Perform; different clients may run at the same time on different threads.
@@ -85,6 +87,9 @@ class HttpClient : public Protocol<HttpClient> {
  private:
   // libcurl's call before each request of a transfer, redirects included.
   static int OnRequestStart(void* client, char*, char*, int, int);
+  // The write callback, given the response: the budget first, then the
+  // session's own.
+  static size_t OnBodyWrite(char* data, size_t size, size_t count, void* response);
   bool FellSilent(CurlSession& session, int64_t received, int64_t sent);
 
   CurlSession session_;

@@ -12,6 +12,7 @@ void HttpResponse::Assign(const HttpResponse& other) {
 
 void HttpResponse::AssignMembers(const HttpResponse& other) {
   body = other.body;
+  bodyShare.Release();
   cookies = other.cookies;
   headerLines = other.headerLines;
   location = other.location;
@@ -28,6 +29,7 @@ Text HttpResponse::ToText() const {
 
 void HttpResponse::LoadFromStream(Stream& stream) {
   ReadBytes(stream, body);
+  bodyShare.Release();
   ReadTextArray(stream, cookies);
   ReadTextArray(stream, headerLines);
   ReadText(stream, location);

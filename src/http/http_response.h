@@ -7,6 +7,7 @@
 #include "core/byte_buffer.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "http/response_body_budget.h"
 
 namespace bz {
 
@@ -17,6 +18,11 @@ class HttpResponse : public Protocol<HttpResponse> {
   // Every byte libcurl handed over, decoded when an accept-encoding was given
   // and the server used it.
   ByteBuffer body;
+  // What the body a transfer filled holds of the process-wide budget; given
+  // back when the response goes, or when Assign or a stream load replaces
+  // the body. A copy of the body (Assign's too) is its holder's own memory
+  // and holds no share.
+  ResponseBodyShare bodyShare;
   // One entry per Set-Cookie line, in arrival order.
   TextArray cookies;
   // Every header line of every response, redirects included, each ending in

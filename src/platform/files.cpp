@@ -60,11 +60,19 @@ std::optional<std::string> PartPath(const std::string& folder, std::string_view 
   return path;
 }
 
-// Gives the part file at `from` the name `target`, or removes it.
-bool RenameOrRemove(const std::string& from, const std::string& target) {
-  if (rename(from.c_str(), target.c_str()) == 0) return true;
-  unlink(from.c_str());
-  return false;
+// Gives the whole part file at `part` the name `target` where nothing stands
+// under it, and removes it otherwise. A file system that cannot rename
+// without replacing (NFS) makes a second link to it instead, which never
+// replaces either.
+SaveOutcome MoveIntoPlace(const std::string& part, const std::string& target) {
+  if (renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return SaveOutcome::kSaved;
+  SaveOutcome outcome = SaveOutcome::kFailed;
+  if ((errno == EINVAL || errno == ENOSYS) && link(part.c_str(), target.c_str()) == 0)
+    outcome = SaveOutcome::kSaved;
+  else if (errno == EEXIST)
+    outcome = SaveOutcome::kNameTaken;
+  unlink(part.c_str());
+  return outcome;
 }
 
 constexpr int kAttempts = 100;
@@ -99,65 +107,59 @@ namespace {
 // Writes into an unnamed file of the folder (O_TMPFILE), which the system
 // removes by itself should the process end before the file is whole: a
 // download under way when the program closes leaves nothing behind. The
-// whole file then takes the picture's name at once, or a part name first
-// when the picture's name is taken (a rename replaces, a link does not).
-// Nothing when the folder's file system has no unnamed files, or links to
-// them cannot be made here.
-std::optional<bool> SaveThroughUnnamedFile(const std::string& folder, std::string_view name,
-                                           const std::string& target, std::span<const uint8_t> bytes) {
+// whole file then takes the picture's name at once; a link never replaces
+// what stands under the name, so what stands there by then stays and the
+// unnamed file goes with its descriptor. Nothing when the folder's file
+// system has no unnamed files, or links to them cannot be made here.
+std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::string& folder, const std::string& target,
+                                                  std::span<const uint8_t> bytes) {
   FileDescriptor file(open(folder.empty() ? "/" : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (file.get() < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-    return false;
+    return SaveOutcome::kFailed;
   }
-  // fsync before the name: after a crash the name holds the old file or the
-  // whole new one, never a file whose blocks never reached the disk.
-  if (!WriteAll(file.get(), bytes) || fsync(file.get()) != 0) return false;
+  // fsync before the name: after a crash the name holds the whole new
+  // file or none, never a file whose blocks never reached the disk.
+  if (!WriteAll(file.get(), bytes) || fsync(file.get()) != 0) return SaveOutcome::kFailed;
   const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return file.Close();
-  if (errno != EEXIST) return errno == ENOENT && access("/proc/self/fd", F_OK) != 0 ? std::nullopt
-                                                                                     : std::optional<bool>(false);
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::optional<std::string> part = PartPath(folder, name);
-    if (!part) return false;
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, part->c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return file.Close() && RenameOrRemove(*part, target);
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return file.Close() ? SaveOutcome::kSaved : SaveOutcome::kFailed;
+  if (errno == EEXIST) return SaveOutcome::kNameTaken;
+  if (errno == ENOENT && access("/proc/self/fd", F_OK) != 0) return std::nullopt;
+  return SaveOutcome::kFailed;
 }
 
 // The same through a named part file, for file systems without unnamed
 // files: made with open's mode so that the umask and a folder's default ACL
 // apply, and removed on any failure.
-bool SaveThroughPartFile(const std::string& folder, std::string_view name, const std::string& target,
-                         std::span<const uint8_t> bytes) {
+SaveOutcome SaveThroughPartFile(const std::string& folder, std::string_view name, const std::string& target,
+                                std::span<const uint8_t> bytes) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::optional<std::string> part = PartPath(folder, name);
-    if (!part) return false;
+    if (!part) return SaveOutcome::kFailed;
     FileDescriptor file(open(part->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0) {
       if (errno == EEXIST) continue;
-      return false;
+      return SaveOutcome::kFailed;
     }
-    if (WriteAll(file.get(), bytes) && fsync(file.get()) == 0 && file.Close()) return RenameOrRemove(*part, target);
+    if (WriteAll(file.get(), bytes) && fsync(file.get()) == 0 && file.Close()) return MoveIntoPlace(*part, target);
     unlink(part->c_str());
-    return false;
+    return SaveOutcome::kFailed;
   }
-  return false;
+  return SaveOutcome::kFailed;
 }
 
 }  // namespace
 
-bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path) {
-  if (path.empty() || path.find(u'\0') != Text::npos) return false;
+SaveOutcome SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path) {
+  if (path.empty() || path.find(u'\0') != Text::npos) return SaveOutcome::kFailed;
   const std::string target = Utf16ToUtf8(path);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
   const std::string_view name = slash == std::string::npos ? target : std::string_view(target).substr(slash + 1);
-  if (name.empty()) return false;
+  if (name.empty()) return SaveOutcome::kFailed;
 
-  if (const std::optional<bool> saved = SaveThroughUnnamedFile(folder, name, target, bytes)) return *saved;
+  if (const std::optional<SaveOutcome> saved = SaveThroughUnnamedFile(folder, target, bytes)) return *saved;
   return SaveThroughPartFile(folder, name, target, bytes);
 }
 

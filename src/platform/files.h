@@ -22,14 +22,25 @@ bool PathExists(const Text& path);
 // place of a folder above it, a read-only disk).
 bool CreateFolderTree(const Text& path);
 
-// Writes `bytes` to the file at `path`, replacing a file of that name. The
+// What became of a save.
+enum class SaveOutcome {
+  kSaved,
+  // Something stood under the name by the time the bytes were whole (a file
+  // another program or the user put there meanwhile, or a folder): it is
+  // kept as it is, and the bytes are dropped.
+  kNameTaken,
+  kFailed,
+};
+
+// Writes `bytes` to a new file at `path`, never in the place of one. The
 // bytes go to an unnamed file in the same folder first (a hidden part file
 // where the file system has no unnamed ones), which gets the name only once
-// every byte is written and on the disk; on any failure (no access, a full
-// disk, a name the system refuses) that file is removed, and a process that
-// ends meanwhile leaves none behind, so the path never names a partly
-// written file, and a file that was there before is left as it was. Zero bytes make an empty file. The new file's
-// mode is 0666 less the umask. The empty path: false.
-bool SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path);
+// every byte is written and on the disk, and only where nothing stands under
+// it then; on any failure (no access, a full disk, a name the system
+// refuses) that file is removed, and a process that ends meanwhile leaves
+// none behind, so the path never names a partly written file. Zero bytes make
+// an empty file. The new file's mode is 0666 less the umask. The empty path:
+// kFailed.
+SaveOutcome SaveBytesToFile(std::span<const uint8_t> bytes, const Text& path);
 
 }  // namespace bz::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,67 @@ TEST_F(DownloadTest, AUrlWithoutAUsableNameSavesNothing) {
   LetWorkersRun();
   EXPECT_TRUE(FolderEntries(pictures.path()).empty());
   EXPECT_EQ(service.RequestsFor("/full/"), 0u);
+}
+
+// A file that appears under the picture's name while the picture is on its
+// way stays as it is, and the picture is dropped as if the file had stood
+// there before: no badge, and the wallpaper button makes the file that
+// stands the wallpaper.
+TEST_F(DownloadTest, AFileThatAppearsDuringTheDownloadKeepsItsBytes) {
+  SetPictureUrl(0, service.BaseUrl() + "/held/mine.jpg");
+  SetPictureUrl(1, service.BaseUrl() + "/held/theirs.jpg");
+  Click(0, T::wallpaperButtonElement);
+  Click(1, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return service.HeldRequests() == 2; }));
+  std::ofstream(pictures.path() / "mine.jpg", std::ios::binary) << "the user's own";
+  std::ofstream(pictures.path() / "theirs.jpg", std::ios::binary) << "another program's";
+  service.ReleaseHeldAnswers();
+  ASSERT_TRUE(PumpUntil([&] { return !WallpaperCalls().empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return service.RequestsFor("/held/") == 2; }));
+  LetWorkersRun();
+  EXPECT_EQ(WallpaperCalls(), "--bg-fill\n" + (pictures.path() / "mine.jpg").string() + "\n");
+  EXPECT_EQ(FileContents(pictures.path() / "mine.jpg"), "the user's own");
+  EXPECT_EQ(FileContents(pictures.path() / "theirs.jpg"), "another program's");
+  EXPECT_FALSE(HasBadge(0));
+  EXPECT_FALSE(HasBadge(1));
+  auto names = FolderEntries(pictures.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"mine.jpg", "theirs.jpg"}));
+}
+
+// Two items whose URLs end in one name: both find no file before they
+// fetch, and the picture saved first stays.
+TEST_F(DownloadTest, OfTwoItemsWithOneFileNameTheFirstPictureSavedStays) {
+  SetPictureUrl(0, service.BaseUrl() + "/full/a/same.jpg");
+  SetPictureUrl(1, service.BaseUrl() + "/held/b/same.jpg");
+  Click(1, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return service.HeldRequests() == 1; }));
+  Click(0, T::downloadButtonElement);
+  ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
+  service.ReleaseHeldAnswers();
+  ASSERT_TRUE(PumpUntil([&] { return service.RequestsFor("/held/") == 1; }));
+  LetWorkersRun();
+  EXPECT_EQ(FileContents(pictures.path() / "same.jpg"), LocalService::PictureBytes("a/same.jpg"));
+  EXPECT_FALSE(HasBadge(1));
+  EXPECT_EQ(FolderEntries(pictures.path()), std::vector<std::string>{"same.jpg"});
+}
+
+// A name holding a NUL names no file: neither button sends a request (one
+// would go out for the URL up to the NUL).
+TEST_F(DownloadTest, APictureNameHoldingANulSendsNoRequest) {
+  using namespace std::string_literals;
+  SetPictureUrl(0, service.BaseUrl() + "/full/a\0b.jpg"s);
+  SetPictureUrl(1, service.BaseUrl() + "/full/c.jpg\0\0d"s);
+  ASSERT_NE(kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), 0, T::imageUrlElement).find(u'\0'),
+            Text::npos);
+  Click(0, T::downloadButtonElement);
+  Click(1, T::wallpaperButtonElement);
+  LetWorkersRun();
+  EXPECT_EQ(service.RequestsFor("/full/"), 0u);
+  EXPECT_TRUE(FolderEntries(pictures.path()).empty());
+  EXPECT_FALSE(HasBadge(0));
+  EXPECT_FALSE(HasBadge(1));
+  EXPECT_EQ(WallpaperCalls(), "");
 }
 
 TEST_F(DownloadTest, AWorkerOfAWindowThatIsGoneSubmitsNothing) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "kit/kernel.h"
 #include "service_window.h"
 #include "support/hostile_bodies.h"
+#include "support/test_server_backlog.h"
 
 namespace bz {
 namespace {
@@ -142,13 +144,30 @@ class RawListener {
 //   /to-ftp/NAME        a redirect to ftp://
 //   /endless/NAME       zeros without end
 //   /bomb/NAME          gzip that decodes to zeros without end
+//   /large/NAME         a picture of kLargeBytes, answered once
+//                       kLargeTogether requests for one are in, so that
+//                       they are all under way at once
+// A thread for each of a page of pictures at once.
 class HostileServer {
  public:
   static constexpr int kDepth = 100'000;
   static constexpr size_t kHugeBytes = 200'000'000;
+  static constexpr size_t kLargeBytes = 20'000'000;
+  static constexpr size_t kLargeTogether = 24;
+
+  static const std::string& LargePicture() {
+    static const std::string picture = [] {
+      std::string bytes(kLargeBytes, '\0');
+      std::mt19937 random(11);
+      for (char& byte : bytes) byte = static_cast<char>(random());
+      return bytes;
+    }();
+    return picture;
+  }
 
   HostileServer() {
     httplib::Server& server = server_.server();
+    server.new_task_queue = [] { return new httplib::ThreadPool(2 * kLargeTogether); };
     server.Get(R"(/deep-arrays/.*)", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string(kDepth, '[') + std::string(kDepth, ']'), "application/json");
     });
@@ -203,13 +222,36 @@ class HostileServer {
         return Write(sink, offset == 0 ? gzip.start : gzip.repeated);
       });
     });
-    server_.Start();
+    server.Get(R"(/large/.*)", [this](const httplib::Request&, httplib::Response& response) {
+      WaitForTheOtherLargeRequests();
+      response.set_content_provider(kLargeBytes, "image/jpeg",
+                                    [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      return sink.write(LargePicture().data() + offset, std::min(length, kMiB));
+                                    });
+    });
+    test::StartWithWideBacklog(server_);
   }
+  ~HostileServer() {
+    {
+      const std::lock_guard lock(largeMutex_);
+      largeRequests_ = kLargeTogether;  // a test that failed early waits for none
+    }
+    largeRequestsIn_.notify_all();
+    server_.Stop();
+  }
+  HostileServer(const HostileServer&) = delete;
+  HostileServer& operator=(const HostileServer&) = delete;
 
   std::string BaseUrl() const { return server_.BaseUrl(); }
   size_t RequestsFor(const std::string& prefix) const { return testing::RequestsFor(server_, prefix); }
   // How many endless bodies the client gave up reading.
   int AbandonedBodies() const { return abandoned_; }
+  // Whether a group of kLargeTogether requests for large pictures was all
+  // in at once.
+  bool LargeRequestsCameTogether() const {
+    const std::lock_guard lock(largeMutex_);
+    return largeRequestsTogether_;
+  }
 
  private:
   bool Write(httplib::DataSink& sink, const std::string& piece) {
@@ -218,7 +260,21 @@ class HostileServer {
     return false;
   }
 
+  // Waits, for a while at most, until kLargeTogether requests are in.
+  void WaitForTheOtherLargeRequests() {
+    std::unique_lock lock(largeMutex_);
+    if (++largeRequests_ == kLargeTogether) {
+      largeRequestsTogether_ = true;
+      largeRequestsIn_.notify_all();
+    }
+    largeRequestsIn_.wait_for(lock, std::chrono::seconds(30), [this] { return largeRequests_ >= kLargeTogether; });
+  }
+
   std::atomic<int> abandoned_ = 0;
+  mutable std::mutex largeMutex_;
+  std::condition_variable largeRequestsIn_;
+  size_t largeRequests_ = 0;
+  bool largeRequestsTogether_ = false;
   test::TestServer server_;  // last: stopped before what its handlers use
 };
 
@@ -506,10 +562,20 @@ class PictureDownloadTest : public HostileServiceTest {
     kit::SetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText,
                                 Utf8ToUtf16(pictures.path().string() + "/"));
   }
-  void Download(int32_t item, const std::string& url) {
+  void SetPictureUrl(int32_t item, const std::string& url) {
     kit::ControlSetElemData_Text(window->图标列表框EX_壁纸.handle(), item, T::imageUrlElement, false,
                                  Utf8ToUtf16(url), 0);
+  }
+  void Download(int32_t item, const std::string& url) {
+    SetPictureUrl(item, url);
     window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementClick, item, T::downloadButtonElement);
+  }
+  // A page of `count` items of the well-behaved service in place of the
+  // first.
+  void ShowPageOf(int32_t count) {
+    service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "page", count));
+    window->SearchPage(u"2");
+    ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == count; }));
   }
   bool HasBadge(int32_t item) const {
     return kit::ControlGetElemState(window->图标列表框EX_壁纸.handle(), item, T::downloadedBadgeElement)->visible;
@@ -566,6 +632,54 @@ TEST_P(EndlessPictureTest, IsNotSavedAndItsMemoryIsReleased) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, EndlessPictureTest, ::testing::Values("endless", "bomb"),
                          [](const auto& info) { return info.param; });
+
+// Download-all starts a worker for every item at once. However many run,
+// their bodies share one bound of memory: a page of endless bodies, then a
+// page of gzip bombs, fail without taking a gibibyte each, and save nothing.
+TEST_F(PictureDownloadTest, DownloadAllOfEndlessBodiesAndGzipBombsStaysWithinOneBound) {
+  constexpr int32_t kItems = 12;
+  ASSERT_NO_FATAL_FAILURE(ShowPageOf(kItems));
+  ResetResidentPeak();
+  int abandoned = 0;
+  for (const std::string kind : {"endless", "bomb"}) {
+    for (int32_t item = 0; item < kItems; ++item)
+      SetPictureUrl(item, hostile.BaseUrl() + "/" + kind + "/" + std::to_string(item) + ".jpg");
+    window->OnButtonClick(window->超级按钮EX_下载全部);
+    abandoned += kItems;
+    ASSERT_TRUE(PumpUntil([&] { return hostile.AbandonedBodies() == abandoned; }, std::chrono::seconds(100)))
+        << kind << ": " << hostile.AbandonedBodies();
+  }
+  if (kResidentSizesTell) {
+    EXPECT_LT(ResidentPeak(), 1536 * kMiB);
+  }
+  EXPECT_TRUE(SavedNames().empty());
+  for (int32_t item = 0; item < kItems; ++item) EXPECT_FALSE(HasBadge(item)) << item;
+  EXPECT_TRUE(boxes.boxes().empty());
+  ExpectTheNextSearchShowsItsItems();
+}
+
+// Real pictures lie far below that bound: a page of large ones, all on
+// their way at once, is saved whole.
+TEST_F(PictureDownloadTest, DownloadAllOfAPageOfLargePicturesSavesThemAll) {
+  constexpr int32_t kItems = HostileServer::kLargeTogether;
+  ASSERT_NO_FATAL_FAILURE(ShowPageOf(kItems));
+  for (int32_t item = 0; item < kItems; ++item)
+    SetPictureUrl(item, hostile.BaseUrl() + "/large/" + std::to_string(item) + ".jpg");
+  window->OnButtonClick(window->超级按钮EX_下载全部);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int32_t item = 0; item < kItems; ++item)
+          if (!HasBadge(item)) return false;
+        return true;
+      },
+      std::chrono::seconds(100)));
+  EXPECT_TRUE(hostile.LargeRequestsCameTogether());
+  EXPECT_EQ(SavedNames().size(), static_cast<size_t>(kItems));
+  for (int32_t item = 0; item < kItems; ++item) {
+    const fs::path file = pictures.path() / (std::to_string(item) + ".jpg");
+    EXPECT_TRUE(testing::FileContents(file) == HostileServer::LargePicture()) << file;
+  }
+}
 
 // A query and an escaped "/" stay in the name as they read: both are legal
 // file names here.

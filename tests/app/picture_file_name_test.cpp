@@ -5,6 +5,8 @@
 namespace bz {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(FileNameFromUrl, TakesTheLastNonEmptyPieceOrRefuses) {
   const std::pair<Text, Text> cases[] = {
       {u"https://img.example.test/full/pic-1.jpg", u"pic-1.jpg"},
@@ -30,6 +32,11 @@ TEST(FileNameFromUrl, TakesTheLastNonEmptyPieceOrRefuses) {
       {u"https://img.example.test/full/a\\b", u""},
       {u"https:", u""},
       {u"https://img.example.test/full/...", u"..."},
+      // A NUL inside the name names no file; at either end it is trimmed
+      // like any control character.
+      {u"https://img.example.test/full/a\0b.jpg"s, u""},
+      {u"https://img.example.test/full/c.jpg\0\0d"s, u""},
+      {u"https://img.example.test/full/\0a.jpg\0"s, u"a.jpg"},
   };
   for (const auto& [url, name] : cases)
     EXPECT_EQ(FileNameFromUrl(url), name) << Utf16ToUtf8(url);

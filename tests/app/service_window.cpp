@@ -14,9 +14,13 @@
 
 namespace bz::testing {
 
+// A block at a time: a large picture read a character at a time takes long
+// in the sanitizer builds.
 std::string FileContents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream contents;
+  if (in) contents << in.rdbuf();
+  return contents.str();
 }
 
 size_t RequestsFor(const test::TestServer& server, const std::string& prefix) {
@@ -91,7 +95,33 @@ LocalService::LocalService() {
                                     return true;
                                   });
   });
+  server_.server().Get(R"(/held/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+    std::unique_lock lock(mutex_);
+    ++heldRequests_;
+    heldAnswersReleased_.wait(lock, [this] { return heldAnswersFree_; });
+    lock.unlock();
+    response.set_content(PictureBytes(request.matches[1].str()), "image/jpeg");
+  });
   server_.Start();
+}
+
+// A test that ends early must not leave the server waiting for its answers.
+LocalService::~LocalService() {
+  ReleaseHeldAnswers();
+  server_.Stop();
+}
+
+size_t LocalService::HeldRequests() const {
+  const std::lock_guard lock(mutex_);
+  return heldRequests_;
+}
+
+void LocalService::ReleaseHeldAnswers() {
+  {
+    const std::lock_guard lock(mutex_);
+    heldAnswersFree_ = true;
+  }
+  heldAnswersReleased_.notify_all();
 }
 
 void LocalService::AnswerSearch(int status, std::string body) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ std::string SearchAnswer(const std::string& base, const std::string& tag, int co
 class LocalService {
  public:
   LocalService();
+  ~LocalService();
+  LocalService(const LocalService&) = delete;
+  LocalService& operator=(const LocalService&) = delete;
 
   // What the search endpoint answers from now on.
   void AnswerSearch(int status, std::string body);
@@ -45,8 +49,13 @@ class LocalService {
   void DelayAnswers(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
   // Every search request's target (path and query), in order.
   std::vector<std::string> SearchTargets() const;
-  // How many requests for a path beginning with `prefix` arrived.
+  // How many requests for a path beginning with `prefix` arrived (each
+  // counted once its answer has been made).
   size_t RequestsFor(const std::string& prefix) const;
+  // How many requests for /held/ have come so far, answered or waiting.
+  size_t HeldRequests() const;
+  // Lets every request for /held/, waiting or still to come, be answered.
+  void ReleaseHeldAnswers();
 
   std::string BaseUrl() const { return server_.BaseUrl(); }
   test::TestServer& server() { return server_; }
@@ -62,6 +71,9 @@ class LocalService {
   mutable std::mutex mutex_;
   int searchStatus_ = 200;
   std::string searchBody_ = "{\"data\":[]}";
+  std::condition_variable heldAnswersReleased_;
+  bool heldAnswersFree_ = false;
+  size_t heldRequests_ = 0;
 };
 
 class ServiceWindowTest : public KitTest {

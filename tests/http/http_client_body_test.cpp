@@ -1,12 +1,14 @@
 // Bodies an HttpClient cannot hold: beyond kMaxResponseBodyBytes, after
-// decoding too, or when their buffer cannot grow. The transfer fails, nothing
-// is kept, and nothing unwinds through libcurl.
+// decoding too, beyond what the process-wide budget has left, or when their
+// buffer cannot grow. The transfer fails, nothing is kept, and nothing
+// unwinds through libcurl.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "http/http_client.h"
+#include "http/response_body_budget.h"
 #include "support/address_space_cap.h"
 #include "support/hostile_bodies.h"
 #include "support/test_server.h"
@@ -15,6 +17,7 @@ namespace bz {
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
+constexpr size_t kMediumBytes = 4 * kBlock;
 
 HttpResponse Get(HttpClient& client, const std::string& url, const std::optional<Text>& encoding) {
   return client.Request(Utf8ToUtf16(url), std::nullopt, {}, u"", encoding, u"", u"", u"");
@@ -52,6 +55,9 @@ class HttpClientBody : public testing::Test {
     server_.server().Get("/small", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("small", "text/plain");
     });
+    server_.server().Get("/medium", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(kMediumBytes, 'm'), "application/octet-stream");
+    });
     server_.Start();
   }
 
@@ -74,6 +80,68 @@ TEST_F(HttpClientBody, AGzipBombFailsAtTheBoundOfItsDecodedBody) {
   EXPECT_EQ(r.body.capacity(), 0u);
   // The next request on the same client is whole again.
   EXPECT_EQ(Get(client_, server_.Url("/small"), Text()).body.AsStringView(), "small");
+}
+
+TEST(ResponseBodyShare, TakesUpToTheBudgetTogetherAndGivesBackWhenItGoes) {
+  ASSERT_EQ(ResponseBodyShare::HeldByAll(), 0u);
+  {
+    ResponseBodyShare first;
+    EXPECT_TRUE(first.Take(kResponseBodyBudgetBytes - 10));
+    ResponseBodyShare second;
+    EXPECT_FALSE(second.Take(11));
+    EXPECT_EQ(second.held(), 0u);
+    EXPECT_TRUE(second.Take(10));
+    EXPECT_FALSE(first.Take(1));
+    EXPECT_EQ(ResponseBodyShare::HeldByAll(), kResponseBodyBudgetBytes);
+
+    ResponseBodyShare moved = std::move(second);
+    EXPECT_EQ(moved.held(), 10u);
+    first.Release();
+    EXPECT_EQ(first.held(), 0u);
+    EXPECT_EQ(ResponseBodyShare::HeldByAll(), 10u);
+    moved = ResponseBodyShare();
+    EXPECT_EQ(ResponseBodyShare::HeldByAll(), 0u);
+    EXPECT_TRUE(moved.Take(5));
+  }
+  EXPECT_EQ(ResponseBodyShare::HeldByAll(), 0u);
+}
+
+// The budget counts every body held, finished ones too. While others hold
+// all but a MiB of it, a body of 4 MiB fails and keeps nothing; once they
+// have given it back, the same body arrives whole and holds its share until
+// its response goes. A copy of it is its holder's own memory.
+TEST_F(HttpClientBody, BodiesHeldElsewhereLeaveATransferOnlyTheBudgetsRest) {
+  ResponseBodyShare others;
+  ASSERT_TRUE(others.Take(kResponseBodyBudgetBytes - kBlock));
+  const HttpResponse refused = Get(client_, server_.Url("/medium"), std::nullopt);
+  EXPECT_EQ(refused.transferResult, CURLE_WRITE_ERROR);
+  EXPECT_TRUE(refused.body.empty());
+  EXPECT_EQ(refused.body.capacity(), 0u);
+  EXPECT_EQ(refused.bodyShare.held(), 0u);
+  EXPECT_EQ(ResponseBodyShare::HeldByAll(), kResponseBodyBudgetBytes - kBlock);
+
+  others.Release();
+  {
+    const HttpResponse whole = Get(client_, server_.Url("/medium"), std::nullopt);
+    EXPECT_TRUE(whole.TransferComplete());
+    EXPECT_EQ(whole.body.size(), kMediumBytes);
+    EXPECT_EQ(ResponseBodyShare::HeldByAll(), kMediumBytes);
+    HttpResponse copy;
+    copy.Assign(whole);
+    EXPECT_EQ(copy.bodyShare.held(), 0u);
+    EXPECT_EQ(ResponseBodyShare::HeldByAll(), kMediumBytes);
+  }
+  EXPECT_EQ(ResponseBodyShare::HeldByAll(), 0u);
+}
+
+// A response filled again gives back the share of the body it held.
+TEST_F(HttpClientBody, AResponseAssignedAnotherGivesBackItsShare) {
+  HttpResponse held = Get(client_, server_.Url("/medium"), std::nullopt);
+  EXPECT_EQ(ResponseBodyShare::HeldByAll(), kMediumBytes);
+  held.Assign(HttpResponse());
+  EXPECT_EQ(ResponseBodyShare::HeldByAll(), 0u);
+  held = Get(client_, server_.Url("/small"), std::nullopt);
+  EXPECT_EQ(ResponseBodyShare::HeldByAll(), 5u);
 }
 
 // The address space is capped far below the bound, so the body's buffer

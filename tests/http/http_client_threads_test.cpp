@@ -9,7 +9,7 @@
 
 #include "http/http_client.h"
 #include "support/test_server.h"
-#include "test_server_backlog.h"
+#include "support/test_server_backlog.h"
 
 namespace bz {
 namespace {

@@ -141,10 +141,10 @@ TEST(FilesMode, NewFoldersAndFilesFollowTheUmask) {
   const test::TemporaryFolder root;
   const mode_t previous = umask(027);
   const bool created = CreateFolderTree(TextOf(root.path() / "a/b"));
-  const bool saved = SaveBytesToFile(BytesOf("x"), TextOf(root.path() / "a/b/pic.jpg"));
+  const SaveOutcome saved = SaveBytesToFile(BytesOf("x"), TextOf(root.path() / "a/b/pic.jpg"));
   umask(previous);
   ASSERT_TRUE(created);
-  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved, SaveOutcome::kSaved);
   EXPECT_EQ(fs::status(root.path() / "a").permissions(), fs::perms(0750));
   EXPECT_EQ(fs::status(root.path() / "a/b").permissions(), fs::perms(0750));
   EXPECT_EQ(fs::status(root.path() / "a/b/pic.jpg").permissions(), fs::perms(0640));
@@ -154,32 +154,45 @@ TEST(SaveBytesToFile, WritesEveryByteUnderTheName) {
   const test::TemporaryFolder root;
   std::string picture;
   for (int i = 0; i < 300000; ++i) picture += static_cast<char>((i * 131 + i / 7) & 0xFF);
-  WriteFile(root.path() / "old.jpg", "an older and longer file");
   const std::pair<std::string, std::string> cases[] = {
       {"pic.jpg", picture},
       {"empty.jpg", ""},
       {"风景 01.jpg", "\x89PNG\r\n\x1a\n"},
-      {"old.jpg", "new"},
   };
   for (const auto& [name, contents] : cases) {
-    EXPECT_TRUE(SaveBytesToFile(BytesOf(contents), TextOf(root.path() / name))) << name;
+    EXPECT_EQ(SaveBytesToFile(BytesOf(contents), TextOf(root.path() / name)), SaveOutcome::kSaved) << name;
     EXPECT_EQ(ReadFile(root.path() / name), contents) << name;
   }
-  EXPECT_EQ(Entries(root.path()), (std::vector<std::string>{"empty.jpg", "old.jpg", "pic.jpg", "风景 01.jpg"}));
+  EXPECT_EQ(Entries(root.path()), (std::vector<std::string>{"empty.jpg", "pic.jpg", "风景 01.jpg"}));
+}
+
+// Whatever stands under the name by the time the bytes are whole stays as
+// it is: a file keeps its bytes, and a link is neither replaced nor
+// followed.
+TEST(SaveBytesToFile, NeverReplacesWhatStandsUnderTheName) {
+  const test::TemporaryFolder root;
+  WriteFile(root.path() / "old.jpg", "an older and longer file");
+  fs::create_symlink(root.path() / "elsewhere.jpg", root.path() / "link.jpg");
+  for (const char* name : {"old.jpg", "link.jpg"})
+    EXPECT_EQ(SaveBytesToFile(BytesOf("new"), TextOf(root.path() / name)), SaveOutcome::kNameTaken) << name;
+  EXPECT_EQ(ReadFile(root.path() / "old.jpg"), "an older and longer file");
+  EXPECT_TRUE(fs::is_symlink(root.path() / "link.jpg"));
+  EXPECT_EQ(Entries(root.path()), (std::vector<std::string>{"link.jpg", "old.jpg"}));
 }
 
 TEST(SaveBytesToFile, RefusesPathsWithoutAFileName) {
   const test::TemporaryFolder root;
   const Text folder = TextOf(root.path());
   const Text paths[] = {u"", folder + u"/", folder + u"/missing/pic.jpg", folder + Text(u"/a\0b", 4)};
-  for (const Text& path : paths) EXPECT_FALSE(SaveBytesToFile(BytesOf("x"), path)) << Utf16ToUtf8(path);
+  for (const Text& path : paths)
+    EXPECT_EQ(SaveBytesToFile(BytesOf("x"), path), SaveOutcome::kFailed) << Utf16ToUtf8(path);
   EXPECT_TRUE(Entries(root.path()).empty());
 }
 
 TEST(SaveBytesToFile, AFolderUnderTheNameStaysAndNothingIsLeftBehind) {
   const test::TemporaryFolder root;
   fs::create_directories(root.path() / "pic.jpg" / "inside");
-  EXPECT_FALSE(SaveBytesToFile(BytesOf("picture"), TextOf(root.path() / "pic.jpg")));
+  EXPECT_EQ(SaveBytesToFile(BytesOf("picture"), TextOf(root.path() / "pic.jpg")), SaveOutcome::kNameTaken);
   EXPECT_TRUE(fs::is_directory(root.path() / "pic.jpg" / "inside"));
   EXPECT_EQ(Entries(root.path()), std::vector<std::string>{"pic.jpg"});
 }
@@ -196,12 +209,12 @@ TEST(SaveBytesToFile, AWriteCutShortLeavesTheOldFileAndNoPart) {
   limit.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   const std::string picture(5000, 'p');
-  const bool saved = SaveBytesToFile(BytesOf(picture), TextOf(root.path() / "pic.jpg"));
-  const bool savedNew = SaveBytesToFile(BytesOf(picture), TextOf(root.path() / "new.jpg"));
+  const SaveOutcome saved = SaveBytesToFile(BytesOf(picture), TextOf(root.path() / "pic.jpg"));
+  const SaveOutcome savedNew = SaveBytesToFile(BytesOf(picture), TextOf(root.path() / "new.jpg"));
   setrlimit(RLIMIT_FSIZE, &previousLimit);
   signal(SIGXFSZ, previousAction);
-  EXPECT_FALSE(saved);
-  EXPECT_FALSE(savedNew);
+  EXPECT_EQ(saved, SaveOutcome::kFailed);
+  EXPECT_EQ(savedNew, SaveOutcome::kFailed);
   EXPECT_EQ(ReadFile(root.path() / "pic.jpg"), "old");
   EXPECT_EQ(Entries(root.path()), std::vector<std::string>{"pic.jpg"});
 }
@@ -233,7 +246,9 @@ TEST(SaveBytesToFile, AProcessEndingInTheMiddleOfASaveLeavesNothing) {
 TEST(SaveBytesToFile, FailsWhereTheUserMayNotWriteAndLeavesNothing) {
   const LockedFolder folder;
   const fs::path picture = folder.locked / "pic.jpg";
-  EXPECT_TRUE(RunBoundByModes([&] { return !SaveBytesToFile(BytesOf("picture"), TextOf(picture)); }));
+  EXPECT_TRUE(RunBoundByModes([&] { 
+    return SaveBytesToFile(BytesOf("picture"), TextOf(picture)) == SaveOutcome::kFailed;
+  }));
   EXPECT_TRUE(Entries(folder.locked).empty());
 }
 
