@@ -152,7 +152,9 @@ class HostileServer {
  public:
   static constexpr int kDepth = 100'000;
   static constexpr size_t kHugeBytes = 200'000'000;
-  static constexpr size_t kLargeBytes = 20'000'000;
+  // Under the sanitizers every byte costs many times over; smaller pictures
+  // make the same point there, that a page of them arrives together whole.
+  static constexpr size_t kLargeBytes = kResidentSizesTell ? 20'000'000 : 4'000'000;
   static constexpr size_t kLargeTogether = 24;
 
   static const std::string& LargePicture() {
