@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <utility>
 
 #include "platform/file_descriptor.h"
@@ -65,6 +66,20 @@ struct SpawnAttributes {
   posix_spawnattr_t value;
 };
 
+// The program's environment with the C.UTF-8 locale. The paths handed to a
+// helper are UTF-8 and what it prints is read back: in a session without a
+// UTF-8 locale (plain C), GLib's tools refuse a path such as the default
+// download folder's ("Invalid byte sequence in conversion input").
+std::vector<char*> HelperEnvironment() {
+  constexpr std::string_view kUtf8Locale = "LC_ALL=C.UTF-8";
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (!std::string_view(*variable).starts_with("LC_ALL=")) environment.push_back(*variable);
+  environment.push_back(const_cast<char*>(kUtf8Locale.data()));
+  environment.push_back(nullptr);
+  return environment;
+}
+
 // posix_spawnp rather than fork: the caller is one thread of many, and
 // nothing but exec runs in the new process. Signals start with their
 // default actions and unblocked, whatever this process did with them; the
@@ -88,8 +103,10 @@ pid_t Spawn(const std::vector<std::string>& arguments, int outputFd) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> environment = HelperEnvironment();
   pid_t pid = -1;
-  return posix_spawnp(&pid, argv[0], &actions.value, &attributes.value, argv.data(), environ) == 0 ? pid : -1;
+  return posix_spawnp(&pid, argv[0], &actions.value, &attributes.value, argv.data(), environment.data()) == 0 ? pid
+                                                                                                             : -1;
 }
 
 // Appends what the pipe holds now; false once it is closed or broken.

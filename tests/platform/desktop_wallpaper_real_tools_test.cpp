@@ -51,8 +51,11 @@ std::string Printed(const std::vector<std::string>& arguments) {
   return printed;
 }
 
-// The environment of a desktop of the given kind and nothing else.
+// The environment of a desktop of the given kind and nothing else, in a
+// session without a locale of its own: the program's paths still reach the
+// tools whole.
 void EnterDesktop(test::ScopedEnvironment& environment, const std::optional<std::string>& currentDesktop) {
+  environment.Set("LC_ALL", "C");
   environment.Set("XDG_CURRENT_DESKTOP", currentDesktop);
   environment.Set("DESKTOP_SESSION", std::nullopt);
   environment.Set("SWAYSOCK", std::nullopt);
