@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "kit/kernel.h"
 #include "kit/layout_loader.h"
@@ -50,7 +52,64 @@ TEST_F(Tasks, FromTheUiThreadATaskRunsAtOnce) {
   }, 1, 21);
   EXPECT_EQ(result, 42);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(ControlSubmitTask(list_, 1, [](Handle, int32_t, int32_t, int32_t) { return 5; }, 0, 0), 0);
+  EXPECT_EQ(ControlSubmitTask(list_, 2, [](Handle, int32_t, int32_t, int32_t) { return 5; }, 0, 0), 0);
+}
+
+// What a posted task holds, and whether it was let go.
+struct Held {
+  std::shared_ptr<int> data = std::make_shared<int>(0);
+  bool LetGo() const { return data.use_count() == 1; }
+};
+
+TEST_F(Tasks, APostedTaskRunsLaterOnTheUiThreadInTheOrderPosted) {
+  const std::thread::id ui = std::this_thread::get_id();
+  std::vector<int32_t> ran;
+  const Held held;
+  const auto post = [&](int32_t value) {
+    return ControlSubmitTask(list_, kPostTask, [&, data = held.data](Handle control, int32_t mode, int32_t code,
+                                                                     int32_t v) {
+      EXPECT_EQ(std::this_thread::get_id(), ui);
+      EXPECT_EQ(control, list_);
+      EXPECT_EQ(mode, kPostTask);
+      EXPECT_EQ(code, 4);
+      ran.push_back(v);
+      return 0;
+    }, 4, value);
+  };
+  // From the UI thread too, the task waits for its turn.
+  EXPECT_EQ(post(1), 1);
+  EXPECT_TRUE(ran.empty());
+  std::thread worker([&] {
+    for (int32_t value = 2; value <= 4; ++value) EXPECT_EQ(post(value), 1);
+  });
+  worker.join();
+  EXPECT_TRUE(ran.empty()) << "the worker went on at once, its tasks still queued";
+  PumpEventsFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(ran, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(held.LetGo());
+}
+
+TEST_F(Tasks, APostedTaskOfAWindowTakenDownNeverRunsAndLetsGoOfWhatItHeld) {
+  bool ran = false;
+  const Held held;
+  std::thread worker([&] {
+    EXPECT_EQ(ControlSubmitTask(list_, kPostTask, [&, data = held.data](Handle, int32_t, int32_t, int32_t) {
+      ran = true;
+      return 0;
+    }, 1, 0), 1);
+  });
+  worker.join();
+  EXPECT_FALSE(held.LetGo());
+  Destroy_WindowBoxEx(window_.box());
+  EXPECT_TRUE(held.LetGo());
+  PumpEventsFor(std::chrono::milliseconds(20));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(ControlSubmitTask(list_, kPostTask, [&](Handle, int32_t, int32_t, int32_t) {
+    ran = true;
+    return 0;
+  }, 1, 0), 0);
+  PumpEventsFor(std::chrono::milliseconds(20));
+  EXPECT_FALSE(ran);
 }
 
 TEST_F(Tasks, AWorkersTaskRunsOnTheUiThreadWhileTheWorkerWaits) {

@@ -19,12 +19,13 @@ void TaskQueue::Open(std::function<void()> wake) {
 }
 
 void TaskQueue::Shut() {
+  Released released;
   {
     std::lock_guard lock(mutex_);
     open_ = false;
     wake_ = nullptr;
     accepted_.clear();
-    ReleaseLocked([](const Task&) { return true; });
+    released = ReleaseLocked([](const Task&) { return true; });
   }
   finished_.notify_all();
 }
@@ -35,30 +36,34 @@ void TaskQueue::Accept(Handle control) {
 }
 
 void TaskQueue::Refuse(std::span<const Handle> controls) {
+  Released released;
   {
     std::lock_guard lock(mutex_);
     for (Handle control : controls) accepted_.erase(control);
-    ReleaseLocked([&](const Task& task) {
+    released = ReleaseLocked([&](const Task& task) {
       return std::find(controls.begin(), controls.end(), task.control) != controls.end();
     });
   }
   finished_.notify_all();
 }
 
-void TaskQueue::ReleaseLocked(const std::function<bool(const Task&)>& which) {
-  std::erase_if(queued_, [&](const std::shared_ptr<Task>& task) {
+TaskQueue::Released TaskQueue::ReleaseLocked(const std::function<bool(const Task&)>& which) {
+  Released released;
+  std::erase_if(queued_, [&](std::shared_ptr<Task>& task) {
     if (!which(*task)) return false;
     task->done = true;
     task->result = 0;
+    released.push_back(std::move(task));
     return true;
   });
+  return released;
 }
 
 int32_t TaskQueue::Submit(Handle control, int32_t mode, const TaskFunction& task, int32_t code, int32_t value) {
-  if (mode != kWaitForTask || !task) return 0;
+  if ((mode != kWaitForTask && mode != kPostTask) || !task) return 0;
   std::unique_lock lock(mutex_);
   if (!AcceptsLocked(control)) return 0;
-  if (std::this_thread::get_id() == uiThread_) {
+  if (mode == kWaitForTask && std::this_thread::get_id() == uiThread_) {
     lock.unlock();
     return task(control, mode, code, value);
   }
@@ -69,6 +74,7 @@ int32_t TaskQueue::Submit(Handle control, int32_t mode, const TaskFunction& task
   std::function<void()> observer = queuedObserver_;
   lock.unlock();
   if (observer) observer();
+  if (mode == kPostTask) return 1;
   lock.lock();
   finished_.wait(lock, [&] { return queued->done; });
   return queued->result;

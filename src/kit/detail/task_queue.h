@@ -1,9 +1,9 @@
 #pragma once
-// The queue behind ControlSubmitTask. Workers enqueue and wait; the UI
-// thread runs the queued tasks when its loop hands it the wake-up. A task is
-// accepted only for a control whose window is alive: taking a window down
-// releases its waiting workers with 0, and unloading the kernel releases all
-// of them and refuses every later task.
+// The queue behind ControlSubmitTask. Workers enqueue, then wait or go on;
+// the UI thread runs the queued tasks when its loop hands it the wake-up. A
+// task is accepted only for a control whose window is alive: taking a window
+// down releases its waiting workers with 0 and drops its posted tasks, and
+// unloading the kernel does so for all of them and refuses every later task.
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <span>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "kit/tasks.h"
 
@@ -49,8 +50,13 @@ class TaskQueue {
     int32_t result = 0;
   };
 
+  // Tasks taken out of the queue without running. A posted task's last
+  // reference goes with them: what it holds is let go after the lock, since
+  // letting it go may run code of the program's.
+  using Released = std::vector<std::shared_ptr<Task>>;
+
   bool AcceptsLocked(Handle control) const { return open_ && accepted_.contains(control); }
-  void ReleaseLocked(const std::function<bool(const Task&)>& which);
+  Released ReleaseLocked(const std::function<bool(const Task&)>& which);
 
   std::mutex mutex_;
   std::condition_variable finished_;
