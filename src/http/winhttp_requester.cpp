@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "http/ignoring_case.h"
 #include "http/url_parts.h"
@@ -72,7 +73,7 @@ Text HeaderBlock(const Text& workingUrl, const Text& extraHeaders, const Text& c
   return block;
 }
 
-ByteBuffer ReadBody(BzHttpHandle request) {
+ByteBuffer ReadBody(BzHttpHandle request, size_t maxBodyBytes) {
   std::array<uint8_t, kReadSize> piece{};
   ByteBuffer body;
   for (;;) {
@@ -82,7 +83,7 @@ ByteBuffer ReadBody(BzHttpHandle request) {
     count = std::min(count, kReadSize);
     // Returning frees what was held; closing the request then breaks the
     // transfer off.
-    if (count > WinHttpRequester::kMaxOneShotBodyBytes - body.size()) return {};
+    if (count > maxBodyBytes - body.size()) return {};
     if (count > body.capacity() - body.size())
       body.Reserve((body.size() + count + kGrowthStep - 1) / kGrowthStep * kGrowthStep);
     body.Append(piece.data(), count);
@@ -90,10 +91,24 @@ ByteBuffer ReadBody(BzHttpHandle request) {
   return body;
 }
 
-ByteBuffer FetchOnce(const Text& url, int32_t verbIndex, const Text& bodyText,
-                     const ByteBuffer& bodyBytes, const Text& extraHeaders, const Text& cookies,
-                     const Text& proxy, const Text& proxyBypass) {
+struct FetchArguments {
+  const Text& url;
+  int32_t verbIndex = 0;
+  const Text& bodyText;
+  const ByteBuffer& bodyBytes;
+  const Text& extraHeaders;
+  const Text& cookies;
+  const Text& proxy;
+  const Text& proxyBypass;
+  const FetchLimits& limits;
+};
+
+ByteBuffer FetchOnce(const FetchArguments& arguments) {
+  const auto& [url, verbIndex, bodyText, bodyBytes, extraHeaders, cookies, proxy, proxyBypass,
+               limits] = arguments;
   if (!WinHttpApi.IsBound()) return {};
+  FetchCancellation* const cancellation = limits.cancellation;
+  if (cancellation != nullptr && cancellation->cancelled()) return {};
   const Text verb = kVerbs[static_cast<size_t>(std::clamp(verbIndex, 0, 7))];
   const bool hasScheme = FindIgnoringCase(url, u"http://") != Text::npos ||
                          FindIgnoringCase(url, u"https://") != Text::npos;
@@ -122,7 +137,7 @@ ByteBuffer FetchOnce(const Text& url, int32_t verbIndex, const Text& bodyText,
   BzHttpHandle const request = WinHttpApi.OpenRequest()(
       connection, verb.c_str(), UrlObjectPath(workingUrl).c_str(), u"HTTP/1.1", u"", nullptr,
       secure ? WINHTTP_FLAG_SECURE : 0);
-  if (request == nullptr) {
+  if (request == nullptr || (cancellation != nullptr && !cancellation->Adopt(request))) {
     close(session);
     close(connection);
     return {};
@@ -139,29 +154,71 @@ ByteBuffer FetchOnce(const Text& url, int32_t verbIndex, const Text& bodyText,
     SendRequestWithBody(request, headers, headerLength, body.data(), bodyLength, bodyLength);
   }
   WinHttpApi.ReceiveResponse()(request, nullptr);
-  ByteBuffer body = ReadBody(request);
+  ByteBuffer body =
+      ReadBody(request, std::min(limits.maxBodyBytes, WinHttpRequester::kMaxOneShotBodyBytes));
 
   close(session);
   close(connection);
-  close(request);
-  return body;
+  if (cancellation == nullptr) {
+    close(request);
+    return body;
+  }
+  cancellation->CloseAdopted();
+  // What arrived before the cancellation is no answer.
+  return cancellation->cancelled() ? ByteBuffer() : std::move(body);
+}
+
+ByteBuffer FetchGuarded(const FetchArguments& arguments) {
+  // The body's buffer does not go through operator new, so the program's
+  // new-handler never sees it fail; the process ends here instead. The
+  // system library throws nothing: its failures are results.
+  try {
+    return FetchOnce(arguments);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(WinHttpRequester::kFailedAllocationExitCode);
+  }
 }
 
 }  // namespace
+
+void FetchCancellation::Cancel() {
+  const std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  // Ends the call that the fetch's thread is making with it.
+  if (request_ != nullptr) WinHttpApi.CloseHandle()(std::exchange(request_, nullptr));
+}
+
+bool FetchCancellation::cancelled() const {
+  const std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+bool FetchCancellation::Adopt(BzHttpHandle request) {
+  const std::lock_guard lock(mutex_);
+  if (cancelled_) {
+    WinHttpApi.CloseHandle()(request);
+    return false;
+  }
+  request_ = request;
+  return true;
+}
+
+void FetchCancellation::CloseAdopted() {
+  const std::lock_guard lock(mutex_);
+  if (request_ != nullptr) WinHttpApi.CloseHandle()(std::exchange(request_, nullptr));
+}
 
 ByteBuffer WinHttpRequester::Fetch(const Text& url, int32_t verbIndex, const Text& bodyText,
                                    const ByteBuffer& bodyBytes, const Text& extraHeaders,
                                    const Text& cookies, const Text& proxy,
                                    const Text& proxyBypass) const {
-  // The body's buffer does not go through operator new, so the program's
-  // new-handler never sees it fail; the process ends here instead. The
-  // system library throws nothing: its failures are results.
-  try {
-    return FetchOnce(url, verbIndex, bodyText, bodyBytes, extraHeaders, cookies, proxy,
-                     proxyBypass);
-  } catch (const std::bad_alloc&) {
-    std::_Exit(kFailedAllocationExitCode);
-  }
+  return FetchGuarded({url, verbIndex, bodyText, bodyBytes, extraHeaders, cookies, proxy,
+                       proxyBypass, FetchLimits{}});
+}
+
+ByteBuffer WinHttpRequester::Fetch(const Text& url, const FetchLimits& limits) const {
+  const Text none;
+  return FetchGuarded({url, 0, none, ByteBuffer::Null(), none, none, none, none, limits});
 }
 
 }  // namespace bz

@@ -6,12 +6,51 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "core/byte_buffer.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "winhttp/winhttp_api.h"
 
 namespace bz {
+
+// Lets another thread end a fetch under way: the fetch then gives an empty
+// buffer at once, whatever it was waiting for (a server that says nothing,
+// a body that trickles in). Once cancelled it stays so, and a fetch begun
+// with it afterwards gives an empty buffer without asking for anything. It
+// serves one fetch at a time, any number one after another.
+class FetchCancellation {
+ public:
+  FetchCancellation() = default;
+  FetchCancellation(const FetchCancellation&) = delete;
+  FetchCancellation& operator=(const FetchCancellation&) = delete;
+
+  void Cancel();
+  bool cancelled() const;
+
+  // For the fetch: from Adopt on, the fetch's request is closed here, once,
+  // by Cancel or by CloseAdopted, whichever comes first, so that a handle
+  // is never closed twice (the second close could meet another thread's new
+  // request under the same handle). Adopt closes it at once and answers
+  // false when the cancellation came first.
+  bool Adopt(BzHttpHandle request);
+  void CloseAdopted();
+
+ private:
+  mutable std::mutex mutex_;
+  BzHttpHandle request_ = nullptr;
+  bool cancelled_ = false;
+};
+
+// What a GET may take, beyond the one-shot request's defaults.
+struct FetchLimits {
+  // A larger body fails the request (an empty buffer). Never above the
+  // request's own bound.
+  size_t maxBodyBytes = SIZE_MAX;
+  // Null: the fetch runs to its end or its time-outs.
+  FetchCancellation* cancellation = nullptr;
+};
 
 class WinHttpRequester : public Protocol<WinHttpRequester> {
  public:
@@ -35,6 +74,9 @@ class WinHttpRequester : public Protocol<WinHttpRequester> {
                    const ByteBuffer& bodyBytes = ByteBuffer::Null(),
                    const Text& extraHeaders = {}, const Text& cookies = {},
                    const Text& proxy = {}, const Text& proxyBypass = {}) const;
+  // A GET with every other argument empty, as the plain Fetch of `url` makes
+  // it, within `limits`. Safe to call on any number of threads at once.
+  ByteBuffer Fetch(const Text& url, const FetchLimits& limits) const;
 };
 
 }  // namespace bz

@@ -130,7 +130,8 @@ int32_t WinHttpSendRequest(BzHttpHandle requestHandle, const char16_t* headers,
     if (!lines) return kFalse;
     std::string body(static_cast<const char*>(optional),
                      optional == nullptr ? 0 : optionalLength);
-    request->transfer = Transfer::Create(request->settings, std::move(*lines), std::move(body));
+    request->transfer =
+        Transfer::Create(request->settings, std::move(*lines), std::move(body), request->stop);
     return request->transfer != nullptr && request->transfer->Send() ? kTrue : kFalse;
   });
 }
@@ -161,8 +162,12 @@ int32_t WinHttpReadData(BzHttpHandle requestHandle, void* buffer, uint32_t bytes
 }
 
 int32_t WinHttpCloseHandle(BzHttpHandle handle) {
-  return Guarded<int32_t>(kFalse,
-                          [&] { return HandleTable::Instance().Remove(handle) ? kTrue : kFalse; });
+  return Guarded<int32_t>(kFalse, [&] {
+    // A call that another thread makes with the request ends at once; the
+    // request itself goes when that call lets go of it.
+    if (const auto request = HandleTable::Instance().Find<Request>(handle)) request->stop->Raise();
+    return HandleTable::Instance().Remove(handle) ? kTrue : kFalse;
+  });
 }
 
 int32_t WinHttpSetOption(BzHttpHandle /*handle*/, uint32_t /*option*/, const void* /*buffer*/,

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "winhttp/proxy_settings.h"
+#include "winhttp/stop_signal.h"
 #include "winhttp/transfer.h"
 
 namespace bz::winhttp {
@@ -30,6 +31,8 @@ struct Connection {
 struct Request {
   RequestSettings settings;
   std::unique_ptr<Transfer> transfer;  // from WinHttpSendRequest on
+  // Raised when the handle is closed, from whatever thread.
+  std::shared_ptr<StopSignal> stop = std::make_shared<StopSignal>();
 };
 
 class HandleTable {

@@ -75,17 +75,18 @@ void SetTrustedAuthorityFile(std::string path) {
 
 std::unique_ptr<Transfer> Transfer::Create(const RequestSettings& settings,
                                            std::vector<std::string> headerLines,
-                                           std::string body) {
+                                           std::string body, std::shared_ptr<StopSignal> stop) {
   EnsureCurlIsReady();
-  auto transfer =
-      std::make_unique<Transfer>(Key(), settings, std::move(headerLines), std::move(body));
+  auto transfer = std::make_unique<Transfer>(Key(), settings, std::move(headerLines),
+                                             std::move(body), std::move(stop));
   if (transfer->easy_ == nullptr || transfer->multi_ == nullptr || !transfer->Configure())
     return nullptr;
+  transfer->stop_->Attach(transfer->multi_.get());
   return transfer;
 }
 
 Transfer::Transfer(Key, const RequestSettings& settings, std::vector<std::string> headerLines,
-                   std::string body)
+                   std::string body, std::shared_ptr<StopSignal> stop)
     : settings_(settings),
       headerLines_(std::move(headerLines)),
       body_(std::move(body)),
@@ -95,9 +96,12 @@ Transfer::Transfer(Key, const RequestSettings& settings, std::vector<std::string
            std::to_string(settings.port) + settings.target),
       host_(settings.host),
       hopSecure_(settings.secure),
-      redirectsLeft_(kMaxRedirects) {}
+      redirectsLeft_(kMaxRedirects),
+      stop_(std::move(stop)) {}
 
 Transfer::~Transfer() {
+  // Before the multi handle goes: a raise from now on wakes nothing.
+  stop_->Detach();
   if (attached_) curl_multi_remove_handle(multi_.get(), easy_.get());
 }
 
@@ -230,6 +234,10 @@ void Transfer::Pump(Done done) {
   // silence of the server's.
   lastMoved_ = std::chrono::steady_clock::now();
   while (!finished_ && !done()) {
+    if (stop_->raised()) {
+      finished_ = failed_ = true;
+      return;
+    }
     int running = 0;
     if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
       finished_ = failed_ = true;
@@ -358,6 +366,7 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
 int Transfer::OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t,
                          curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.stop_->raised()) return 1;
   const auto now = std::chrono::steady_clock::now();
   // Until the connection is made (and secured) its own time-out applies.
   curl_off_t connectedAfter = 0;

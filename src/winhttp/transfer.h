@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "winhttp/proxy_settings.h"
+#include "winhttp/stop_signal.h"
 
 namespace bz::winhttp {
 
@@ -40,11 +41,13 @@ class Transfer {
   };
 
  public:
-  // Null when libcurl cannot make its handles.
+  // Null when libcurl cannot make its handles. Once `stop` is raised, the
+  // transfer fails at once, in whatever call it is waiting.
   static std::unique_ptr<Transfer> Create(const RequestSettings& settings,
-                                          std::vector<std::string> headerLines, std::string body);
+                                          std::vector<std::string> headerLines, std::string body,
+                                          std::shared_ptr<StopSignal> stop);
   Transfer(Key, const RequestSettings& settings, std::vector<std::string> headerLines,
-           std::string body);
+           std::string body, std::shared_ptr<StopSignal> stop);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -110,6 +113,7 @@ class Transfer {
   std::string location_;
   std::string redirectTo_;
 
+  std::shared_ptr<StopSignal> stop_;
   bool finished_ = false;
   bool failed_ = false;
   bool callbackFailed_ = false;  // a callback could not take what it was given

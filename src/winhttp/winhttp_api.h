@@ -61,6 +61,8 @@ BZ_WINHTTP_EXPORT int32_t WinHttpReadData(BzHttpHandle request, void* buffer,
                                           uint32_t bytesToRead, uint32_t* bytesRead);
 
 // Closing a session or connection leaves the requests made from it usable.
+// Closing a request ends at once any call that another thread is making with
+// it: that call fails (a read gives a count of 0).
 BZ_WINHTTP_EXPORT int32_t WinHttpCloseHandle(BzHttpHandle handle);
 
 // No option is supported: always 0.

@@ -9,7 +9,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -335,6 +338,67 @@ TEST_F(FetchTest, BodyBeyondTheBoundFailsTheRequest) {
   EXPECT_EQ(requester_.Fetch(Url("/bound")).size(), kBound);
   EXPECT_TRUE(requester_.Fetch(Url("/beyond")).empty());
   EXPECT_TRUE(requester_.Fetch(Url("/endless")).empty());
+}
+
+TEST_F(FetchTest, ALimitOfItsOwnBoundsTheBodyBelowTheRequestsBound) {
+  ServeZeros(server_.server(), "/page", 1000);
+  ServeZeros(server_.server(), "/more", 1001);
+  EXPECT_EQ(requester_.Fetch(Url("/page"), {.maxBodyBytes = 1000}).size(), 1000u);
+  EXPECT_TRUE(requester_.Fetch(Url("/more"), {.maxBodyBytes = 1000}).empty());
+  // Never above the request's own bound.
+  ServeZeros(server_.server(), "/beyond", WinHttpRequester::kMaxOneShotBodyBytes + 1);
+  EXPECT_TRUE(requester_.Fetch(Url("/beyond"), {.maxBodyBytes = SIZE_MAX}).empty());
+}
+
+// A server that takes the request and then says nothing, or trickles a byte
+// now and then, until the test lets it go.
+class FetchCancelled : public FetchTest {
+ protected:
+  FetchCancelled() {
+    server_.server().Get("/silent", [over = over_](const httplib::Request&, httplib::Response& response) {
+      over.wait_for(std::chrono::seconds(20));
+      response.set_content("late", "text/plain");
+    });
+    server_.server().Get("/drip", [over = over_](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [over](size_t, httplib::DataSink& sink) {
+        sink.write("x", 1);
+        return over.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+      });
+    });
+  }
+  ~FetchCancelled() override { testOver_.set_value(); }
+
+  std::promise<void> testOver_;
+  std::shared_future<void> over_ = testOver_.get_future().share();
+};
+
+TEST_F(FetchCancelled, FromAnotherThreadItEndsTheFetchAtOnceWithAnEmptyBody) {
+  for (const char* path : {"/silent", "/drip"}) {
+    FetchCancellation cancellation;
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      cancellation.Cancel();
+    });
+    EXPECT_TRUE(requester_.Fetch(Url(path), {.cancellation = &cancellation}).empty()) << path;
+    canceller.join();
+    EXPECT_TRUE(cancellation.cancelled());
+  }
+}
+
+TEST_F(FetchCancelled, OnceCancelledAFetchAsksForNothing) {
+  FetchCancellation cancellation;
+  cancellation.Cancel();
+  EXPECT_TRUE(requester_.Fetch(Url("/answer"), {.cancellation = &cancellation}).empty());
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(FetchCancelled, AnUncancelledOneServesFetchAfterFetch) {
+  FetchCancellation cancellation;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(requester_.Fetch(Url("/answer"), {.cancellation = &cancellation}).empty());
+  // Each fetch closed its own request: a cancellation now closes nothing.
+  cancellation.Cancel();
+  EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
 TEST_F(FetchTest, EmptyBodyAndFailuresGiveAnEmptyBuffer) {

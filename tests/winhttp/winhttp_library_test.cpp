@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/text.h"
@@ -191,6 +192,43 @@ TEST_F(WinHttpLibrary, BrokenBodyEndsWithCountZeroAndFalse) {
   char buffer[16];
   EXPECT_EQ(WinHttpReadData(exchange.request(), buffer, sizeof buffer, &count), 0);
   EXPECT_EQ(count, 0u);
+}
+
+// A server that takes the request and says nothing until the test ends
+// (bounded, so that a library that keeps waiting fails instead of hanging).
+TEST_F(WinHttpLibrary, ClosingARequestOnAnotherThreadEndsTheCallWaitingOnIt) {
+  std::promise<void> testOver;
+  std::shared_future<void> over = testOver.get_future().share();
+  server_.server().Get("/silent", [over](const httplib::Request&, httplib::Response& response) {
+    over.wait_for(std::chrono::seconds(20));
+    response.set_content("late", "text/plain");
+  });
+  server_.server().Get("/drip", [over](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [over](size_t, httplib::DataSink& sink) {
+      sink.write("x", 1);
+      return over.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    });
+  });
+  for (const char16_t* path : {u"/silent", u"/drip"}) {
+    Exchange exchange(server_, u"GET", path);
+    std::promise<void> closed;
+    std::thread closer([&, request = exchange.request()] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(WinHttpCloseHandle(request), 1);
+      closed.set_value();
+    });
+    // The whole exchange, as the one-shot request makes it; it ends with the
+    // close, far inside the library's 30 s of silence.
+    exchange.Send();
+    WinHttpReceiveResponse(exchange.request(), nullptr);
+    const ReadResult result = exchange.ReadAll();
+    EXPECT_FALSE(result.lastReadSucceeded);
+    EXPECT_EQ(closed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    closer.join();
+    // Closed already: the exchange's own close is refused.
+    EXPECT_EQ(WinHttpCloseHandle(exchange.request()), 0);
+  }
+  testOver.set_value();
 }
 
 TEST_F(WinHttpLibrary, SendsOnlyWhatTheCallerGave) {
