@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/detail/kernel_state.h"
@@ -58,6 +59,34 @@ TEST_F(Images, PicturesOfAnyReadableFormatCoverTheWantedSize) {
   const ImageHandle asIs = LoadImageEx(Encoded(wide, "PNG").bytes(), 0, 0);
   EXPECT_EQ(Shown(asIs).size(), QSize(600, 200));
   DestroyImageEx(asIs);
+}
+
+// Thumbnails are decoded on the threads that fetch them; the kit image is
+// made on the UI thread afterwards.
+TEST_F(Images, PicturesDecodedOnOtherThreadsBecomeImagesOnTheUiThread) {
+  QImage large(4000, 3000, QImage::Format_RGB32);
+  large.fill(Qt::darkGreen);
+  const std::vector<ByteBuffer> encoded = {Encoded(large, "JPG"), Encoded(large, "PNG"),
+                                           ByteBuffer(std::string_view("no picture"))};
+  std::vector<DecodedImage> decoded(encoded.size());
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < encoded.size(); ++i)
+    workers.emplace_back([&, i] { decoded[i] = DecodeImageEx(encoded[i].bytes(), 300, 200); });
+  for (std::thread& worker : workers) worker.join();
+
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_FALSE(decoded[i].empty()) << i;
+    const ImageHandle image = LoadImageEx(decoded[i]);
+    EXPECT_EQ(Shown(image).size(), QSize(300, 200)) << i;
+    EXPECT_NEAR(QColor(Shown(image).pixel(150, 100)).green(), QColor(Qt::darkGreen).green(), 4) << i;
+    EXPECT_TRUE(DestroyImageEx(image));
+  }
+  EXPECT_TRUE(decoded[2].empty());
+  EXPECT_TRUE(DecodedImage().empty());
+  const ImageHandle none = LoadImageEx(DecodedImage());
+  ASSERT_NE(none, ImageHandle::None);
+  EXPECT_TRUE(Shown(none).isNull());
+  EXPECT_TRUE(DestroyImageEx(none));
 }
 
 TEST_F(Images, BytesThatAreNoPictureGiveAnEmptyImageReleasedLikeAnyOther) {

@@ -19,7 +19,7 @@ QFont FontFrom(std::span<const uint8_t> descriptor, const QFont& fallback) {
   return font;
 }
 
-QImage ImageFrom(std::span<const uint8_t> bytes) {
+QImage ImageFrom(std::span<const uint8_t> bytes, const std::function<QSize(QSize declared)>& scaledSize) {
   if (bytes.empty()) return {};
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
@@ -27,9 +27,11 @@ QImage ImageFrom(std::span<const uint8_t> bytes) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   // The header's size, read before the decoder allocates the picture.
-  if (const QSize size = reader.size();
-      size.isValid() && static_cast<int64_t>(size.width()) * size.height() > kLargestPicturePixels)
-    return {};
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() > kLargestPicturePixels) return {};
+  if (scaledSize) {
+    if (const QSize wanted = scaledSize(size); wanted.isValid() && wanted != size) reader.setScaledSize(wanted);
+  }
   return reader.read();
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,7 +35,11 @@ inline constexpr int64_t kLargestPicturePixels = 8192LL * 8192;
 // allocates anything. (A format that cannot tell its size before decoding
 // would be left to the toolkit's own allocation limit; every format the
 // toolkit reads here tells it.)
-QImage ImageFrom(std::span<const uint8_t> bytes);
+// `scaledSize` is given the size the header declares and answers the size
+// to decode at (an invalid size: as declared); a reader that can scales while
+// it decodes, any other scales afterwards. Safe on any thread.
+QImage ImageFrom(std::span<const uint8_t> bytes,
+                 const std::function<QSize(QSize declared)>& scaledSize = nullptr);
 // The same, as a pixmap.
 QPixmap PixmapFrom(std::span<const uint8_t> bytes);
 // The pictures of a skin container, in order.
