@@ -7,6 +7,9 @@ namespace bz {
 
 struct ListItemTemplate {
   static constexpr int32_t kElementCount = 10;
+  // Every item, and the thumbnail that fills it.
+  static constexpr int32_t kItemWidth = 300;
+  static constexpr int32_t kItemHeight = 200;
   static constexpr int32_t thumbnailElement = 0;        // the thumbnail
   static constexpr int32_t hoverOverlayElement = 1;     // shown while the pointer is over the item
   static constexpr int32_t resolutionTextElement = 2;

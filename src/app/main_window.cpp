@@ -27,10 +27,20 @@ int32_t ForwardResize(Object& target, WindowBoxEx& sender, int32_t, Handle, uint
   return Window(target).OnResize(sender);
 }
 int32_t ForwardDestroy(Object& target, WindowBoxEx& sender, int32_t, Handle, uint32_t, uintptr_t, intptr_t) {
-  return Window(target).SaveSettings(sender);
+  MainWindow& window = Window(target);
+  window.StopFetches();
+  return window.SaveSettings(sender);
 }
 int32_t ForwardTask(Object& target, IcoListboxEx& sender, int32_t, Handle, int32_t, int32_t code, int32_t value) {
-  return Window(target).FillListItem(sender, code, value);
+  MainWindow& window = Window(target);
+  switch (code) {
+    case MainWindow::kSearchAnsweredTask:
+      return window.OnSearchAnswered(sender, value);
+    case MainWindow::kThumbnailArrivedTask:
+      return window.OnThumbnailArrived(sender, value);
+    default:
+      return window.FillListItem(sender, code, value);
+  }
 }
 int32_t ForwardItemEnter(Object& target, IcoListboxEx& sender, int32_t, Handle, int32_t code, int32_t item, int32_t,
                          int32_t, int32_t) {
@@ -68,6 +78,7 @@ MainWindow::~MainWindow() {
   // First of all: an event raised from here on reaches no handler.
   ownerCell->ClearTarget();
   ownerCell.reset();
+  StopFetches();
   ReleaseThumbnailImages();
 }
 

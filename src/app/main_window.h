@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/search_request.h"
+#include "app/thumbnail_fetches.h"
 #include "core/owner_cell.h"
 #include "core/stream.h"
 #include "http/winhttp_requester.h"
@@ -26,8 +28,13 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   static constexpr const char* kClassName = "MainWindow";
   static constexpr int32_t kLayoutId = 500;
   static constexpr size_t kControlCount = 28;
-  // Task code of the thumbnail task that the list's task handler serves.
+  // Codes of the tasks that reach the window through the list's task entry:
+  // the thumbnail task makes the item of one result (FillListItem); the
+  // other two tell that a search's answer, or a thumbnail, has arrived from
+  // the threads that fetch them.
   static constexpr int32_t kThumbnailTask = 1;
+  static constexpr int32_t kSearchAnsweredTask = 4;
+  static constexpr int32_t kThumbnailArrivedTask = 5;
 
   MainWindow();
   MainWindow(const MainWindow&) = delete;
@@ -65,12 +72,21 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   void ShowTip(const Text& text);
 
   // The search (virtual so that tests can watch who asks for one):
-  // SearchPage reads the filters, the sort order and the key
-  // from the controls and runs RunSearch, which fetches one page, refills
-  // the result lists and starts one thumbnail worker per result.
+  // SearchPage reads the filters, the sort order and the key from the
+  // controls and runs RunSearch, which starts the page's request on a thread
+  // of its own and returns. A newer search replaces one still on its way.
+  // Once the answer has arrived (OnSearchAnswered), it refills the result
+  // lists and the page's thumbnails are fetched; each item is made as its
+  // thumbnail arrives, in result order.
   virtual void SearchPage(const Text& page);
   void RunSearch(const Text& categories, const Text& purity, const Text& atleast, const Text& sorting,
                  const Text& page, const Text& apiKey);
+  // True while a search waits for its answer or the page shown still waits
+  // for thumbnails.
+  bool IsPageLoading() const;
+  // Ends the search and the thumbnail fetches under way; nothing of them
+  // reaches the window any more. The window's take-down does it first.
+  void StopFetches();
 
   // Starts a detached download worker for one list item; mode 0 saves the
   // picture, mode 1 also makes it the wallpaper.
@@ -82,6 +98,8 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   virtual int32_t OnResize(const kit::ControlEx& sender);
   virtual int32_t SaveSettings(const kit::ControlEx& sender);
   virtual int32_t FillListItem(const kit::ControlEx& sender, int32_t taskCode, int32_t value);
+  virtual int32_t OnSearchAnswered(const kit::ControlEx& sender, int32_t search);
+  virtual int32_t OnThumbnailArrived(const kit::ControlEx& sender, int32_t index);
   virtual int32_t OnItemEnter(const kit::ControlEx& sender, int32_t code, int32_t item);
   virtual int32_t OnItemLeave(const kit::ControlEx& sender, int32_t code, int32_t item);
   virtual int32_t OnItemElementEvent(const kit::ControlEx& sender, int32_t eventCode, int32_t item, int32_t element);
@@ -135,11 +153,14 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   void BindEvents();
   void BindHoverHandler(kit::SuperbuttonEx& button);
   void InitListTemplate();
+  void ShowNewPage(ResultPage page);
 
-  // Counts the searches that passed their checks: the last one's page is
-  // the one shown. Thumbnail tasks hold it too, so that a task of a replaced
-  // page knows it, also after the window is gone.
-  std::shared_ptr<uint64_t> shownSearch_ = std::make_shared<uint64_t>(0);
+  // The search on its way, told from those it replaced by its number.
+  std::unique_ptr<SearchRequest> pendingSearch_;
+  int32_t lastSearch_ = 0;
+  // The thumbnails of the page shown, and the next result to get its item.
+  std::unique_ptr<ThumbnailFetches> thumbnails_;
+  size_t nextItem_ = 0;
 
   std::vector<kit::ImageHandle> liveThumbnailImages_;
 };

@@ -1,52 +1,21 @@
-// The search: one page of the service's results into the result lists, and
-// one thumbnail worker per result.
+// The search: one page of the service's results into the result lists, its
+// request and its thumbnails fetched off the window's thread.
 
 #include <array>
-#include <chrono>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "app/app_globals.h"
+#include "app/list_item_template.h"
 #include "app/main_window.h"
 #include "app/result_lists.h"
 #include "app/search_query.h"
-#include "app/thumbnail_task.h"
 #include "kit/control_attributes.h"
 #include "kit/format/layout_schema.h"
 #include "kit/icon_list.h"
-#include "kit/kernel.h"
 #include "kit/tasks.h"
 #include "platform/message_box.h"
 
 namespace bz {
-namespace {
-
-// Between two worker starts the UI thread handles its events for this long,
-// so items appear while the search still runs and the window answers.
-constexpr std::chrono::milliseconds kWorkerStartPause{10};
-
-// A thumbnail worker only hands its index to the UI thread, where the list's
-// task handler makes the item, and waits for it. It is given the list's
-// handle and its task: it reads nothing of the window, which may be gone by
-// the time it runs (a submission to a window that is gone answers 0 at once).
-void StartThumbnailWorker(kit::Handle list, kit::TaskFunction task, int32_t index) {
-  try {
-    std::thread([list, task = std::move(task), index] {
-      kit::ControlSubmitTask(list, kit::kWaitForTask, task, MainWindow::kThumbnailTask, index);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread: this result gets no item, and the search goes on.
-  }
-}
-
-// The body as the JSON reader takes it: no bytes for an empty body.
-bool ParseBody(JsonObject& document, const ByteBuffer& body) {
-  if (body.empty()) return document.ParseJson(nullptr, 0);
-  return document.ParseJson(reinterpret_cast<const char*>(body.data()), static_cast<int32_t>(body.size()));
-}
-
-}  // namespace
 
 void MainWindow::SearchPage(const Text& page) {
   const std::optional<Text> sorting =
@@ -64,34 +33,60 @@ void MainWindow::SearchPage(const Text& page) {
 
 void MainWindow::RunSearch(const Text& categories, const Text& purity, const Text& atleast, const Text& sorting,
                            const Text& page, const Text& apiKey) {
-  const ByteBuffer body = requester.Fetch(SearchUrl(serviceAddress, {categories, purity, atleast, sorting, page, apiKey}));
-  JsonObject document;
-  if (!ParseBody(document, body)) {
-    platform::ShowMessageBox(u"解析失败！", u"提示", platform::kMessageBoxOk);
-    return;
-  }
-  if (document.GetMemberTextW(u"error") == u"Unauthorized") {
-    platform::ShowMessageBox(u"APIkey应该不对，请换一换！", u"提示！", platform::kMessageBoxOk);
-    return;
-  }
+  const Text url = SearchUrl(serviceAddress, {categories, purity, atleast, sorting, page, apiKey});
+  // The search on its way, if any, ends here: its answer never comes.
+  pendingSearch_.reset();
+  const kit::Handle list = 图标列表框EX_壁纸.handle();
+  const int32_t search = ++lastSearch_;
+  pendingSearch_ = std::make_unique<SearchRequest>(url, [list, search] {
+    return kit::ControlSubmitTask(list, kit::kPostTask, &MainWindow::ListTaskEntry, kSearchAnsweredTask, search) != 0;
+  });
+}
 
+int32_t MainWindow::OnSearchAnswered(const kit::ControlEx& sender, int32_t search) {
+  // The answer of a search that a newer one replaced is dropped unseen.
+  if (&sender != &图标列表框EX_壁纸 || pendingSearch_ == nullptr || search != lastSearch_) return 0;
+  SearchAnswer answer = pendingSearch_->TakeAnswer();
+  pendingSearch_.reset();
+  switch (answer.kind) {
+    case SearchAnswer::Kind::kUnreadable:
+      platform::ShowMessageBox(u"解析失败！", u"提示", platform::kMessageBoxOk);
+      break;
+    case SearchAnswer::Kind::kWrongKey:
+      platform::ShowMessageBox(u"APIkey应该不对，请换一换！", u"提示！", platform::kMessageBoxOk);
+      break;
+    case SearchAnswer::Kind::kPage:
+      ShowNewPage(std::move(answer.page));
+      break;
+  }
+  return 0;
+}
+
+void MainWindow::ShowNewPage(ResultPage page) {
+  // The thumbnails of the page replaced stop coming.
+  thumbnails_.reset();
   const kit::Handle list = 图标列表框EX_壁纸.handle();
   if (kit::GetItemCount_IcoListboxEx(list) > 0) {
     kit::DeleteItem_IcoListboxEx(list, -1);
     ReleaseThumbnailImages();
   }
-  FillResultLists(document);
+  StoreResultLists(std::move(page));
+  nextItem_ = 0;
+  if (resultThumbUrls.empty()) return;
+  thumbnails_ = std::make_unique<ThumbnailFetches>(
+      resultThumbUrls, ListItemTemplate::kItemWidth, ListItemTemplate::kItemHeight, [list](int32_t index) {
+        return kit::ControlSubmitTask(list, kit::kPostTask, &MainWindow::ListTaskEntry, kThumbnailArrivedTask,
+                                      index) != 0;
+      });
+}
 
-  // A search started inside one of the pauses below (a page button, a sort
-  // change) replaces this page; this loop then starts no more workers, and
-  // the tasks of its workers that have not run yet add nothing. A pause that
-  // ends early means the window was closed in it: nothing is left to fill.
-  const uint64_t search = ++*shownSearch_;
-  const kit::TaskFunction task = ThumbnailTaskOfSearch(&MainWindow::ListTaskEntry, shownSearch_, search);
-  for (size_t i = 0; i < resultUrls.size() && search == *shownSearch_; ++i) {
-    StartThumbnailWorker(list, task, static_cast<int32_t>(i));
-    if (!kit::PumpEventsFor(kWorkerStartPause)) return;
-  }
+bool MainWindow::IsPageLoading() const {
+  return pendingSearch_ != nullptr || (thumbnails_ != nullptr && nextItem_ < resultThumbUrls.size());
+}
+
+void MainWindow::StopFetches() {
+  pendingSearch_.reset();
+  thumbnails_.reset();
 }
 
 }  // namespace bz

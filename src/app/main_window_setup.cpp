@@ -95,8 +95,8 @@ void MainWindow::InitListTemplate() {
   const kit::Handle list = 图标列表框EX_壁纸.handle();
   const kit::ElementCallback callback = &MainWindow::ElementEventCallback;
   kit::ControlInsertElem(list, T::kElementCount);
-  kit::ControlSetElemAttribute_Imsge(list, T::thumbnailElement, callback, {0, 0, 300, 200});
-  kit::ControlSetElemAttribute_Imsge(list, T::hoverOverlayElement, callback, {0, 0, 300, 200});
+  kit::ControlSetElemAttribute_Imsge(list, T::thumbnailElement, callback, {0, 0, T::kItemWidth, T::kItemHeight});
+  kit::ControlSetElemAttribute_Imsge(list, T::hoverOverlayElement, callback, {0, 0, T::kItemWidth, T::kItemHeight});
   kit::ControlSetElemAttribute_Text(list, T::resolutionTextElement, callback, {14, 172, 200, 14}, itemTextFont.bytes());
   kit::ControlSetElemAttribute_Text(list, T::imageUrlElement, callback, {0, 0, 300, 14}, {});
   kit::ControlSetElemAttribute_Button(list, T::downloadButtonElement, callback, {258, 158, 28, 28},

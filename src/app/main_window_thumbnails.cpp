@@ -1,4 +1,5 @@
-// The list's task handler: one item per search result, with its thumbnail.
+// The page's items: one per search result, in result order, each made as
+// its thumbnail arrives.
 
 #include "app/app_globals.h"
 #include "app/list_item_template.h"
@@ -9,24 +10,31 @@
 namespace bz {
 namespace {
 
-constexpr int32_t kThumbnailWidth = 300;
-constexpr int32_t kThumbnailHeight = 200;
 // The values the item's elements carry: the thumbnail's, and every text's.
 constexpr int32_t kThumbnailValue = 2;
 constexpr int32_t kTextValue = 0;
 
 }  // namespace
 
+int32_t MainWindow::OnThumbnailArrived(const kit::ControlEx& sender, int32_t) {
+  if (&sender != &图标列表框EX_壁纸) return 0;
+  // Thumbnails arrive in any order; an item waits for the ones before it.
+  // Each pass reads the page anew: an item's making may start another page.
+  while (thumbnails_ != nullptr && nextItem_ < resultThumbUrls.size() && thumbnails_->Arrived(nextItem_)) {
+    const auto index = static_cast<int32_t>(nextItem_++);
+    FillListItem(图标列表框EX_壁纸, kThumbnailTask, index);
+  }
+  return 0;
+}
+
 int32_t MainWindow::FillListItem(const kit::ControlEx& sender, int32_t taskCode, int32_t value) {
   if (&sender != &图标列表框EX_壁纸 || taskCode != kThumbnailTask) return 0;
-  // A task of a page that a newer search has replaced may name no result.
   if (value < 0 || static_cast<size_t>(value) >= resultThumbUrls.size()) return 0;
   const auto index = static_cast<size_t>(value);
 
-  const ByteBuffer thumbnail = requester.Fetch(resultThumbUrls[index]);
-  // Bytes that are no picture (a failed fetch among them) give an empty
-  // image: the item still comes, without a thumbnail.
-  const kit::ImageHandle image = kit::LoadImageEx(thumbnail.bytes(), kThumbnailWidth, kThumbnailHeight);
+  // A thumbnail that failed, or that is no picture, gives an empty image:
+  // the item still comes, without a thumbnail.
+  const kit::ImageHandle image = kit::LoadImageEx(thumbnails_ ? thumbnails_->Take(index) : kit::DecodedImage());
   const kit::Handle list = 图标列表框EX_壁纸.handle();
   const int32_t item = kit::InsertItem_IcoListboxEx(list, -1);
   kit::ControlSetElemData_Imsge(list, item, ListItemTemplate::thumbnailElement, true, image, kThumbnailValue);

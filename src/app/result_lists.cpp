@@ -1,5 +1,8 @@
 #include "app/result_lists.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "app/app_globals.h"
 
 namespace bz {
@@ -26,28 +29,33 @@ Text PurityLabel(const Text& purity) {
   return LabelOf(purity, {{u"sfw", u"适合工作场景"}, {u"sketchy", u"粗略"}, {u"nsfw", u"不适合工作场景"}});
 }
 
-void ClearResultLists() {
-  for (TextArray* list : {&resultUrls, &resultCategoryLabels, &resultPurityLabels, &resultResolutions, &resultPaths,
-                          &resultThumbUrls})
-    list->clear();
-}
-
-void FillResultLists(JsonObject& document) {
-  ClearResultLists();
+ResultPage ReadResultPage(JsonObject& document) {
+  ResultPage page;
   JsonArray results;
   JsonObject thumbs;
   document.GetArrayMember(u"data", results);
-  for (Json::ArrayIndex i = 0; i < results.value.size(); ++i) {
+  const Json::ArrayIndex count = std::min<Json::ArrayIndex>(results.value.size(), kMaxResultsPerPage);
+  for (Json::ArrayIndex i = 0; i < count; ++i) {
     const Json::Value& element = results.value[i];
     if (element.isObject()) document.value = element;
-    resultUrls.push_back(document.GetMemberTextW(u"url"));
-    resultCategoryLabels.push_back(CategoryLabel(document.GetMemberTextW(u"category")));
-    resultPurityLabels.push_back(PurityLabel(document.GetMemberTextW(u"purity")));
-    resultResolutions.push_back(document.GetMemberTextW(u"resolution"));
-    resultPaths.push_back(document.GetMemberTextW(u"path"));
+    page.urls.push_back(document.GetMemberTextW(u"url"));
+    page.categoryLabels.push_back(CategoryLabel(document.GetMemberTextW(u"category")));
+    page.purityLabels.push_back(PurityLabel(document.GetMemberTextW(u"purity")));
+    page.resolutions.push_back(document.GetMemberTextW(u"resolution"));
+    page.paths.push_back(document.GetMemberTextW(u"path"));
     document.GetObjectMember(u"thumbs", thumbs);
-    resultThumbUrls.push_back(thumbs.GetMemberTextW(u"small"));
+    page.thumbUrls.push_back(thumbs.GetMemberTextW(u"small"));
   }
+  return page;
+}
+
+void StoreResultLists(ResultPage page) {
+  resultUrls = std::move(page.urls);
+  resultCategoryLabels = std::move(page.categoryLabels);
+  resultPurityLabels = std::move(page.purityLabels);
+  resultResolutions = std::move(page.resolutions);
+  resultPaths = std::move(page.paths);
+  resultThumbUrls = std::move(page.thumbUrls);
 }
 
 }  // namespace bz

@@ -1,10 +1,12 @@
 #include "app/run_app.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/background_thread.h"
 #include "http/curl_global.h"
 #include "http/winhttp_binding.h"
 #include "app/wallpaper_app.h"
@@ -56,6 +58,15 @@ int RunApplication(const std::function<void(WallpaperApp&)>& prepare) {
   // Start answered 0 and the kit's window is no framework window: the start
   // reports failure and the framework goes straight to its exit.
   ApplicationObject().reset();
+  if (BackgroundThreadsRunning()) {
+    // A fetch that the window's end cancelled may still be on its way out
+    // of the system HTTP library, or a thumbnail still being decoded. Nobody
+    // waits for them: the process ends here, with the library, libcurl and
+    // the toolkit left in place for the system to take down.
+    kit::UnloadKernel();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   ReleaseDllFunctions(loadedLibraries);
   kit::UnloadKernel();
   return 0;

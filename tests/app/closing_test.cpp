@@ -1,9 +1,10 @@
-// Closing the window at any moment, against a slow service: inside a
-// search's pause started from each control that starts one, during the
-// first search of the window's creation, while a search's message box or
-// the folder picker is up, and with downloads under way. Each time the
-// window's loop ends, bz.ini is written once, and nothing more is done for
-// the gone window.
+// Closing the window at any moment, against a slow service: while a search
+// started from each control that starts one fills its page, during the
+// first search of the window's creation, in each phase of a page (its
+// request, its thumbnails on their way, its items being made), while a
+// search's message box or the folder picker is up, and with downloads under
+// way. Each time the window's loop ends, bz.ini is written once, nothing
+// more is done for the gone window, and nothing more is asked for it.
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "app/wallpaper_app.h"
 #include "kit/control_attributes.h"
 #include "kit/format/layout_schema.h"
+#include "kit/icon_list.h"
 #include "kit/folder_picker.h"
 #include "kit/kernel.h"
 #include "kit/lookup.h"
@@ -32,6 +34,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using testing::FindControl;
+using testing::LocalService;
 using testing::RecordingWindow;
 using testing::SearchAnswer;
 using testing::ServiceWindowTest;
@@ -61,11 +64,17 @@ class ClosingTest : public ServiceWindowTest {
   }
 
   size_t Searches() const { return service.SearchTargets().size(); }
-  size_t Thumbnails() const { return service.RequestsFor("/thumb/"); }
-  bool FirstPageShown() const { return Searches() == 1 && ItemCount(*window_) == kResults; }
-  // The second search has answered and its thumbnails are being asked for:
-  // its loop is between two pauses.
-  bool InsideSecondSearch() const { return Searches() == 2 && Thumbnails() > kResults; }
+  size_t ThumbnailsAsked() const { return service.ArrivedFor("/thumb/"); }
+  size_t ItemsMade() const {
+    return static_cast<size_t>(std::count_if(window_->calls.begin(), window_->calls.end(), [](const std::string& call) {
+      return call.starts_with("FillListItem(图标列表框EX_壁纸, 1,");
+    }));
+  }
+  bool FirstPageShown(int results = kResults) const {
+    return Searches() == 1 && ItemCount(*window_) == results && !window_->IsPageLoading();
+  }
+  // The second search has answered and its thumbnails are on their way.
+  bool InsideSecondSearch() const { return Searches() == 2 && ThumbnailsAsked() > kResults; }
 
   void ClickClose() { ClickOn(window_->超级按钮EX_关闭); }
 
@@ -90,6 +99,11 @@ class ClosingTest : public ServiceWindowTest {
                                      &MainWindow::ListTaskEntry, MainWindow::kThumbnailTask, 0),
               0);
     EXPECT_TRUE(boxes.boxes().empty());
+    // What was on its way at the close was ended there: nothing more comes
+    // in for the gone window.
+    const size_t asked = service.ArrivedFor("/");
+    kit::PumpEventsFor(kServiceDelay * 3);
+    EXPECT_EQ(service.ArrivedFor("/"), asked);
   }
 
   std::unique_ptr<RecordingWindow> window_ = MakeWindow<RecordingWindow>();
@@ -131,20 +145,72 @@ TEST_P(ClosingInsideASearch, EndsTheLoopSavesOnceAndStopsTheSearch) {
   Run();
   ExpectClosedCleanly();
   EXPECT_EQ(Searches(), 2u);
-  // The search stopped: page 2 did not get all its thumbnails.
-  EXPECT_LT(Thumbnails(), 2u * kResults);
+  // The search stopped: page 2 did not get all its items.
+  EXPECT_LT(ItemsMade(), 2u * kResults);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEachControl, ClosingInsideASearch, ::testing::ValuesIn(kSearchControls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClosingTest, DuringTheFirstSearchOfTheWindowsCreation) {
-  When([&] { return Thumbnails() >= 1; }, [&] { ClickClose(); });
+  When([&] { return ThumbnailsAsked() >= 1; }, [&] { ClickClose(); });
   Run();
   ExpectClosedCleanly();
   EXPECT_EQ(Searches(), 1u);
-  EXPECT_LT(Thumbnails(), static_cast<size_t>(kResults));
+  EXPECT_LT(ItemsMade(), static_cast<size_t>(kResults));
 }
+
+// A page of 24 fills in four rounds of six thumbnails: each phase of page
+// 2 lasts at least one of the service's delays.
+constexpr int kLongPage = 24;
+
+struct PagePhase {
+  const char* name;
+  bool (*reached)(const LocalService& service, const RecordingWindow& window);
+};
+
+int32_t Items(const RecordingWindow& window) { return kit::GetItemCount_IcoListboxEx(window.图标列表框EX_壁纸.handle()); }
+
+const PagePhase kPagePhases[] = {
+    {"SearchRequest",
+     [](const LocalService& service, const RecordingWindow&) {
+       return service.ArrivedFor("/api/v1/search") == 2 && service.SearchTargets().size() == 1;
+     }},
+    {"ThumbnailsOnTheirWay",
+     [](const LocalService& service, const RecordingWindow&) {
+       return service.SearchTargets().size() == 2 && service.ArrivedFor("/thumb/") > kLongPage &&
+              service.RequestsFor("/thumb/") == kLongPage;
+     }},
+    {"ItemsBeingMade",
+     [](const LocalService& service, const RecordingWindow& window) {
+       return service.SearchTargets().size() == 2 && Items(window) > 0 && Items(window) < kLongPage;
+     }},
+};
+
+void PrintTo(const PagePhase& phase, std::ostream* out) { *out << phase.name; }
+
+class ClosingInAPhaseOfAPage : public ClosingTest, public ::testing::WithParamInterface<PagePhase> {};
+
+TEST_P(ClosingInAPhaseOfAPage, EndsTheLoopAndNothingOfThePageComesAfter) {
+  service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "p", kLongPage));
+  bool closed = false;
+  When([&] { return FirstPageShown(kLongPage); },
+       [&] {
+         When([&] { return GetParam().reached(service, *window_); },
+              [&] {
+                closed = true;
+                ClickClose();
+              });
+         ClickOn(window_->超级按钮EX_下一页);
+       });
+  Run();
+  EXPECT_TRUE(closed);
+  ExpectClosedCleanly();
+  EXPECT_LT(ItemsMade(), 2u * kLongPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ClosingInAPhaseOfAPage, ::testing::ValuesIn(kPagePhases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClosingTest, WhileTheMessageBoxOfAFailedSearchIsUp) {
   // The box a person sees, not the recorded one.

@@ -24,6 +24,7 @@
 
 #include "app/app_globals.h"
 #include "app/list_item_template.h"
+#include "app/result_lists.h"
 #include "http/http_client.h"
 #include "kit/control_attributes.h"
 #include "kit/detail/kernel_state.h"
@@ -301,14 +302,15 @@ class HostileServiceTest : public ServiceWindowTest {
     service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "after", 3));
     window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
     window->SearchPage(u"1");
+    Settle(*window);
     ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 3; }));
     EXPECT_EQ(ItemRows({T::imageUrlElement}), PictureUrlRows("after", 3));
     EXPECT_EQ(PictureCount(), 3);
     EXPECT_EQ(window->LiveThumbnailImageCount(), 3u);
     EXPECT_EQ(boxes.boxes().size(), boxesBefore);
   }
-  // The texts of `elements`, one row per item, sorted: items come in the
-  // order their workers reach the window, not always the results' order.
+  // The texts of `elements`, one row per item, sorted, so that pages
+  // compare as sets of rows.
   std::vector<std::vector<Text>> ItemRows(std::initializer_list<int32_t> elements) const {
     std::vector<std::vector<Text>> rows;
     for (int32_t item = 0; item < ItemCount(*window); ++item) {
@@ -358,6 +360,7 @@ class DeepSearchAnswerTest : public HostileServiceTest, public ::testing::WithPa
 TEST_P(DeepSearchAnswerTest, TellsTheParseFailedAndKeepsThePage) {
   window->serviceAddress = Utf8ToUtf16(hostile.BaseUrl() + "/deep-" + GetParam());
   window->SearchPage(u"1");
+  Settle(*window);
   ExpectOneBox(u"解析失败！", u"提示");
   EXPECT_EQ(ItemCount(*window), 2);
   EXPECT_EQ(resultPaths.size(), 2u);
@@ -367,13 +370,14 @@ TEST_P(DeepSearchAnswerTest, TellsTheParseFailedAndKeepsThePage) {
 INSTANTIATE_TEST_SUITE_P(Nesting, DeepSearchAnswerTest, ::testing::Values("arrays", "objects"),
                          [](const auto& info) { return info.param; });
 
-// The one-shot request's bound fails the answer long before its end, and
-// what it had collected is released.
+// The search answer's bound fails the answer long before its end, and what
+// it had collected is released.
 TEST_F(HostileServiceTest, AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLeavesNoMemoryHeld) {
   ResetResidentPeak();
   const size_t before = ResidentNow();
   window->serviceAddress = Utf8ToUtf16(hostile.BaseUrl() + "/huge");
   window->SearchPage(u"1");
+  Settle(*window);
   ExpectOneBox(u"解析失败！", u"提示");
   if (kResidentSizesTell) {
     EXPECT_LT(ResidentPeak(), before + 160 * kMiB);
@@ -383,9 +387,9 @@ TEST_F(HostileServiceTest, AnAnswerOfTwoHundredMegabytesTellsTheParseFailedAndLe
   ExpectTheNextSearchShowsItsItems();
 }
 
-// A window whose first thumbnail task notes how long the result lists are
-// and then searches another page, as a page button pressed during the
-// first search's pauses does.
+// A window whose first item's making notes how long the result lists are
+// and then searches another page, as a page button pressed while the page
+// fills does.
 class InterruptingWindow : public MainWindow {
  public:
   int32_t FillListItem(const kit::ControlEx& sender, int32_t taskCode, int32_t value) override {
@@ -401,24 +405,29 @@ class InterruptingWindow : public MainWindow {
   std::vector<size_t> listLengths;
 };
 
-TEST_F(HostileServiceTest, TenThousandResultsFillTheListsAndASearchInTheirPausesReplacesThePage) {
+// A page shows its answer's first hundred results; a search started while
+// they fill replaces the page, and the replaced page's thumbnails stop.
+TEST_F(HostileServiceTest, TenThousandResultsGiveAPageOfAHundredThatANewerSearchReplaces) {
   auto interrupted = MakeWindow<InterruptingWindow>();
   InterruptingWindow& counting = *interrupted;
+  size_t outerAskedWhenReplaced = 0;
   counting.interrupt = [&] {
     service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "inner", 2));
     counting.SearchPage(u"2");
   };
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "outer", 10'000));
   window = std::move(interrupted);
-  Build(*window);
+  testing::BuildMainWindow(*window);
   ASSERT_TRUE(PumpUntil([&] { return counting.listLengths.size() == 6 && ItemCount(*window) == 2; }));
+  outerAskedWhenReplaced = service.ArrivedFor("/thumb/outer-");
+  Settle(*window);
   kit::PumpEventsFor(std::chrono::milliseconds(200));
-  EXPECT_EQ(counting.listLengths, std::vector<size_t>(6, 10'000));
+  EXPECT_EQ(counting.listLengths, std::vector<size_t>(6, kMaxResultsPerPage));
   EXPECT_EQ(ItemCount(*window), 2);
   EXPECT_EQ(resultPaths.size(), 2u);
   EXPECT_EQ(ItemRows({T::imageUrlElement}), PictureUrlRows("inner", 2));
-  // The outer page's loop stopped at the interruption.
-  EXPECT_LE(service.RequestsFor("/thumb/outer-"), 2u);
+  EXPECT_EQ(service.ArrivedFor("/thumb/outer-"), outerAskedWhenReplaced);
+  EXPECT_LE(outerAskedWhenReplaced, kMaxResultsPerPage);  // of ten thousand results
   EXPECT_EQ(window->LiveThumbnailImageCount(), 2u);
   EXPECT_TRUE(boxes.boxes().empty());
   ExpectTheNextSearchShowsItsItems();
@@ -452,6 +461,7 @@ TEST_F(HostileServiceTest, MembersOfTheWrongTypeGiveTheirTextForms) {
   for (const std::string& element : elements) answer += (answer.back() == '[' ? "" : ",") + element;
   service.AnswerSearch(200, answer + "]}");
   window->SearchPage(u"2");
+  Settle(*window);
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 7; }));
   EXPECT_EQ(resultThumbUrls[0], u"");
   EXPECT_EQ(resultThumbUrls[1], u"0");
@@ -491,6 +501,7 @@ TEST_F(HostileServiceTest, BrokenUtf8InTextsGivesReplacementCharacters) {
               c.json + "\"}";
   service.AnswerSearch(200, answer + "]}");
   window->SearchPage(u"2");
+  Settle(*window);
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == std::ssize(cases); }));
   std::vector<std::vector<Text>> rows;
   for (const Case& c : cases) rows.push_back({c.text, c.text});
@@ -506,6 +517,7 @@ TEST_F(HostileServiceTest, AConnectionResetInsideTheAnswerTellsTheParseFailed) {
                               std::to_string(page.size()) + "\r\n\r\n" + page.substr(0, page.size() / 2));
   window->serviceAddress = Utf8ToUtf16(resetting.BaseUrl());
   window->SearchPage(u"1");
+  Settle(*window);
   ExpectOneBox(u"解析失败！", u"提示");
   EXPECT_EQ(ItemCount(*window), 2);
   ExpectTheNextSearchShowsItsItems();
@@ -516,6 +528,7 @@ TEST_F(HostileServiceTest, AServerThatNeverAnswersTellsTheParseFailedAfterTheRec
   const RawListener silent;
   window->serviceAddress = Utf8ToUtf16(silent.BaseUrl());
   window->SearchPage(u"1");
+  Settle(*window);
   ExpectOneBox(u"解析失败！", u"提示");
   EXPECT_EQ(ItemCount(*window), 2);
   ExpectTheNextSearchShowsItsItems();
@@ -530,6 +543,7 @@ TEST_P(BadThumbnailTest, GivesTheItemWithoutAPicture) {
   ResetResidentPeak();
   const size_t before = ResidentNow();
   window->SearchPage(u"2");
+  Settle(*window);
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 2; }));
   // A decoded 20,000 x 20,000 picture would need gigabytes.
   if (kResidentSizesTell) {
@@ -549,6 +563,7 @@ INSTANTIATE_TEST_SUITE_P(Thumbnails, BadThumbnailTest, ::testing::Values("html",
 TEST_F(HostileServiceTest, AThumbnailThatRedirectsToItselfEndsAfterTenRedirectsWithoutAPicture) {
   service.AnswerSearch(200, SearchAnswer(hostile.BaseUrl(), "loop", 1));
   window->SearchPage(u"2");
+  Settle(*window);
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 1; }));
   EXPECT_EQ(PictureCount(), 0);
   EXPECT_EQ(hostile.RequestsFor("/thumb/loop-"), 11u);
@@ -577,6 +592,7 @@ class PictureDownloadTest : public HostileServiceTest {
   void ShowPageOf(int32_t count) {
     service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "page", count));
     window->SearchPage(u"2");
+    Settle(*window);
     ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == count; }));
   }
   bool HasBadge(int32_t item) const {

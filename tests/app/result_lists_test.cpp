@@ -12,10 +12,11 @@ struct Lists {
   TextArray urls, categories, purities, resolutions, paths, thumbs;
 };
 
+// The page read from `answer`, as the result lists hold it once stored.
 Lists FillFrom(const std::string& answer) {
   JsonObject document;
   EXPECT_TRUE(document.ParseJson(answer.data(), static_cast<int32_t>(answer.size())));
-  FillResultLists(document);
+  StoreResultLists(ReadResultPage(document));
   return {resultUrls, resultCategoryLabels, resultPurityLabels, resultResolutions, resultPaths, resultThumbUrls};
 }
 
@@ -63,11 +64,18 @@ TEST(ResultLists, DataThatIsEmptyMissingOrNoArrayEmptiesTheLists) {
   }
 }
 
-TEST(ResultLists, TenThousandResultsFillInFull) {
-  std::string answer = R"({"data":[)";
-  for (int i = 0; i < 10000; ++i) answer += (i ? "," : "") + std::string(R"({"url":"u","thumbs":{"small":"t"}})");
-  answer += "]}";
-  EXPECT_EQ(FillFrom(answer).thumbs.size(), 10000u);
+TEST(ResultLists, APageTakesTheFirstHundredResultsOfALongerAnswer) {
+  for (const int count : {99, 100, 101, 10000}) {
+    std::string answer = R"({"data":[)";
+    for (int i = 0; i < count; ++i)
+      answer += (i ? "," : "") + std::string(R"({"url":"u)") + std::to_string(i) + R"(","thumbs":{"small":"t"}})";
+    answer += "]}";
+    const Lists lists = FillFrom(answer);
+    const size_t expected = std::min<size_t>(count, kMaxResultsPerPage);
+    EXPECT_EQ(lists.thumbs.size(), expected) << count;
+    EXPECT_EQ(lists.paths.size(), expected) << count;
+    EXPECT_EQ(lists.urls.back(), u"u" + ToText(std::to_string(expected - 1))) << count;
+  }
 }
 
 }  // namespace

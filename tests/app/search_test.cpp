@@ -54,10 +54,12 @@ TEST_F(SearchTest, AKeyGoesLastExactlyAsTyped) {
   auto window = WindowWithPage(0);
   kit::SetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText, u"K=1");
   window->SearchPage(u"1");
+  Settle(*window);
   ASSERT_EQ(service.SearchTargets().size(), 2u);
   EXPECT_EQ(service.SearchTargets()[1], FirstQuery() + "&apikey=K=1");
   // The page is sent as it reads, query characters and all.
   window->SearchPage(u"3&x=y");
+  Settle(*window);
   ASSERT_EQ(service.SearchTargets().size(), 3u);
   EXPECT_TRUE(service.SearchTargets()[2].ends_with("&order=desc&page=3&x=y&apikey=K=1"));
 }
@@ -70,27 +72,22 @@ TEST_F(SearchTest, TogglesSearchNothingThemselvesAndTheNextSearchSendsTheirState
   window->OnButtonClick(window->超级按钮EX_常规);
   EXPECT_EQ(service.SearchTargets().size(), 1u);
   window->OnButtonClick(window->超级按钮EX_下一页);
+  Settle(*window);
   ASSERT_EQ(service.SearchTargets().size(), 2u);
   EXPECT_EQ(service.SearchTargets()[1], "/api/v1/search?categories=011&purity=000&atleast=" +
                                             Utf16ToUtf8(screenSizeText) + "&sorting=toplist&order=desc&page=2");
 }
 
-// Items come in the order their workers' tasks reach the window, which is
-// the results' order but for a worker that starts late: each item is told
-// by its picture URL.
-TEST_F(SearchTest, APageOfResultsGivesOneHiddenTextItemPerResult) {
+// Items come in result order, each with its own result's texts.
+TEST_F(SearchTest, APageOfResultsGivesOneHiddenTextItemPerResultInOrder) {
   auto window = WindowWithPage(5);
   const kit::Handle list = window->图标列表框EX_壁纸.handle();
-  std::set<int> results;
   for (int32_t item = 0; item < 5; ++item) {
-    const std::string prefix = service.BaseUrl() + "/full/first-";
-    const std::string url = Utf16ToUtf8(ElementText(*window, item, T::imageUrlElement));
-    ASSERT_TRUE(url.starts_with(prefix)) << url;
-    const int i = std::stoi(url.substr(prefix.size()));
-    results.insert(i);
-    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, item, T::resolutionTextElement)), "1920x" + std::to_string(i));
-    EXPECT_EQ(ElementText(*window, item, T::categoryTextElement), i % 2 ? u"二次元" : u"常规");
-    EXPECT_EQ(ElementText(*window, item, T::purityTextElement), i % 2 ? u"粗略" : u"适合工作场景");
+    const std::string i = std::to_string(item);
+    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, item, T::imageUrlElement)), service.BaseUrl() + "/full/first-" + i + ".jpg");
+    EXPECT_EQ(Utf16ToUtf8(ElementText(*window, item, T::resolutionTextElement)), "1920x" + i);
+    EXPECT_EQ(ElementText(*window, item, T::categoryTextElement), item % 2 ? u"二次元" : u"常规");
+    EXPECT_EQ(ElementText(*window, item, T::purityTextElement), item % 2 ? u"粗略" : u"适合工作场景");
     for (const int32_t element : {T::resolutionTextElement, T::imageUrlElement, T::categoryTextElement,
                                   T::purityTextElement, T::hoverOverlayElement, T::downloadButtonElement,
                                   T::downloadedBadgeElement, T::wallpaperButtonElement})
@@ -99,7 +96,6 @@ TEST_F(SearchTest, APageOfResultsGivesOneHiddenTextItemPerResult) {
     EXPECT_TRUE(thumbnail->visible);
     EXPECT_TRUE(thumbnail->hasPicture);
   }
-  EXPECT_EQ(results, (std::set<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(window->LiveThumbnailImageCount(), 5u);
   EXPECT_EQ(service.RequestsFor("/thumb/"), 5u);
 }
@@ -133,6 +129,7 @@ TEST_P(SearchFailureTest, TellsTheUserAndKeepsThePreviousPage) {
   service.AnswerSearch(GetParam().status, GetParam().body);
   if (GetParam().refused) window->serviceAddress = testing::kRefusingServiceAddress;
   window->SearchPage(u"2");
+  Settle(*window);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, GetParam().text);
   EXPECT_EQ(boxes.boxes()[0].caption, GetParam().caption);
@@ -156,6 +153,7 @@ TEST_F(SearchTest, AnyOtherObjectEmptiesThePageWithoutAWord) {
   auto window = WindowWithPage(2);
   service.AnswerSearch(200, "{\"error\":\"Too many requests\"}");
   window->SearchPage(u"2");
+  Settle(*window);
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_EQ(ItemCount(*window), 0);
   EXPECT_TRUE(resultPaths.empty());
@@ -166,6 +164,7 @@ TEST_F(SearchTest, TwoSearchesInARowReleaseTheFirstPagesImagesOnce) {
   const kit::ImageCounts before = kit::GetImageCounts();
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "second", 2));
   window->SearchPage(u"2");
+  Settle(*window);
   ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 2; }));
   const kit::ImageCounts after = kit::GetImageCounts();
   EXPECT_EQ(after.released - before.released, 4);
@@ -190,12 +189,13 @@ TEST_F(SearchTest, EachSortEntryAsksForItsKey) {
   for (int32_t entry = 0; entry < 5; ++entry) {
     kit::SetAttribute_ComboboxEx(window->组合框EX_分类.handle(), kit::combo_attribute::kSelection, entry);
     window->SearchPage(u"1");
+    Settle(*window);
     EXPECT_NE(service.SearchTargets().back().find(std::string("&sorting=") + keys[entry] + "&"), std::string::npos);
   }
 }
 
-// A window whose first thumbnail task starts a search of another page, the
-// way a page button pressed during the search's pause does.
+// A window whose first item's making starts a search of another page, the
+// way a page button pressed while the page fills does.
 class NestingWindow : public MainWindow {
  public:
   int32_t FillListItem(const kit::ControlEx& sender, int32_t taskCode, int32_t value) override {
@@ -206,7 +206,7 @@ class NestingWindow : public MainWindow {
   std::function<void()> nestedSearch;
 };
 
-TEST_F(SearchTest, ASearchInsideAnothersPauseReplacesThePageAndStopsTheOuterWorkers) {
+TEST_F(SearchTest, ASearchStartedWhileAPageFillsReplacesIt) {
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "outer", 6));
   auto window = MakeWindow<NestingWindow>();
   window->nestedSearch = [&] {

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -54,7 +56,14 @@ std::string SearchAnswer(const std::string& base, const std::string& tag, int co
 }
 
 LocalService::LocalService() {
-  server_.server().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+  server_.server().set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+    {
+      const std::lock_guard lock(mutex_);
+      arrivedPaths_.push_back(request.path);
+      const std::string first = request.path.substr(0, request.path.find('/', 1) + 1);
+      const size_t inFlight = ArrivedForLocked(first) - testing::RequestsFor(server_, first);
+      mostInFlight_[first] = std::max(mostInFlight_[first], inFlight);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -139,6 +148,22 @@ std::vector<std::string> LocalService::SearchTargets() const {
 
 size_t LocalService::RequestsFor(const std::string& prefix) const { return testing::RequestsFor(server_, prefix); }
 
+size_t LocalService::ArrivedForLocked(const std::string& prefix) const {
+  return static_cast<size_t>(std::count_if(arrivedPaths_.begin(), arrivedPaths_.end(),
+                                           [&](const std::string& path) { return path.starts_with(prefix); }));
+}
+
+size_t LocalService::ArrivedFor(const std::string& prefix) const {
+  const std::lock_guard lock(mutex_);
+  return ArrivedForLocked(prefix);
+}
+
+size_t LocalService::MostInFlightFor(const std::string& prefix) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = mostInFlight_.find(prefix);
+  return found == mostInFlight_.end() ? 0 : found->second;
+}
+
 std::string LocalService::PictureBytes(const std::string& name) {
   std::string bytes = "picture " + name + "\n";
   for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 31 + name.size()) & 0xff);
@@ -157,6 +182,10 @@ bool ServiceWindowTest::PumpUntil(const std::function<bool()>& done, std::chrono
     kit::PumpEventsFor(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+void ServiceWindowTest::Settle(const MainWindow& window, std::chrono::milliseconds limit) {
+  EXPECT_TRUE(PumpUntil([&] { return !window.IsPageLoading(); }, limit)) << "the page is still loading";
 }
 
 int32_t ServiceWindowTest::ItemCount(const MainWindow& window) {

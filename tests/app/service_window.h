@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,10 @@ class LocalService {
   // How many requests for a path beginning with `prefix` arrived (each
   // counted once its answer has been made).
   size_t RequestsFor(const std::string& prefix) const;
+  // How many such requests have come in, answered or not.
+  size_t ArrivedFor(const std::string& prefix) const;
+  // The most such requests that were in at once, not yet answered.
+  size_t MostInFlightFor(const std::string& prefix) const;
   // How many requests for /held/ have come so far, answered or waiting.
   size_t HeldRequests() const;
   // Lets every request for /held/, waiting or still to come, be answered.
@@ -66,6 +71,8 @@ class LocalService {
   static std::string PictureBytes(const std::string& name);
 
  private:
+  size_t ArrivedForLocked(const std::string& prefix) const;
+
   test::TestServer server_;
   std::atomic<int64_t> delayMs_ = 0;
   mutable std::mutex mutex_;
@@ -74,6 +81,8 @@ class LocalService {
   std::condition_variable heldAnswersReleased_;
   bool heldAnswersFree_ = false;
   size_t heldRequests_ = 0;
+  std::vector<std::string> arrivedPaths_;
+  std::map<std::string, size_t> mostInFlight_;  // by the path's first segment
 };
 
 class ServiceWindowTest : public KitTest {
@@ -81,7 +90,8 @@ class ServiceWindowTest : public KitTest {
   static void SetUpTestSuite();
 
   // A window whose settings live in settingsFolder and that searches the
-  // local service; built (and so its first search run) by Build.
+  // local service; built by Build, which returns once its first search has
+  // answered and its page is shown.
   template <class Window = MainWindow>
   std::unique_ptr<Window> MakeWindow() {
     auto window = std::make_unique<Window>();
@@ -89,7 +99,14 @@ class ServiceWindowTest : public KitTest {
     window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
     return window;
   }
-  kit::Handle Build(MainWindow& window) { return BuildMainWindow(window); }
+  kit::Handle Build(MainWindow& window) {
+    const kit::Handle box = BuildMainWindow(window);
+    Settle(window);
+    return box;
+  }
+  // Handles the UI thread's events until the search on its way has answered
+  // and the page shown has every item.
+  static void Settle(const MainWindow& window, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
   // Handles the UI thread's events until `done` holds or the time is up.
   static bool PumpUntil(const std::function<bool()>& done,

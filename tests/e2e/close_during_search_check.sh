@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Closing the window while a search still fills the page, against a fixture
-# service that waits 100 ms before every answer: ten rounds of ">" and then
-# the close button while page 2's thumbnails are coming in, and ten rounds
-# of the close button while the first page is still coming in (during the
-# window's creation). Each round ends with status 0, no message box, bz.ini
+# service that waits 100 ms before every answer and 300 ms before every
+# thumbnail (a page of 24 then takes four rounds of six thumbnails at once):
+# ten rounds of ">" and then the close button while page 2's thumbnails are
+# coming in, and ten rounds of the close button while the first page is
+# still coming in. Each round ends with status 0, no message box, bz.ini
 # written, and no thumbnail asked for after the close.
 #   close_during_search_check.sh PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-readonly ROUNDS=10 DELAY_MS=100
+readonly ROUNDS=10 DELAY_MS=100 THUMB_DELAY_MS=200
 readonly NEXT=(297 676) CLOSE=(304 17)
 
 install_program "$1"
 start_display
-start_fixture --delay-ms "$DELAY_MS"
+start_fixture --delay-ms "$DELAY_MS" --thumb-delay-ms "$THUMB_DELAY_MS"
 
 # Runs the program afresh with a bz.ini that names only the service, and
 # waits for its window.
@@ -36,10 +37,12 @@ close_and_check() {
   grep -qx 'APIkey=' "$WORK/app/bz.ini" || fail "$what: bz.ini was not written: $(cat "$WORK/app/bz.ini")"
   grep -qx "保存地址=$WORK/app/下载图片/" "$WORK/app/bz.ini" || fail "$what: bz.ini has not the folder"
   # The fixture logs a request once it has answered it: what was under way
-  # at the close may still come in, nothing after it.
+  # at the close may still come in, for as long as a thumbnail takes to
+  # answer; nothing after it.
   local asked
+  sleep 0.4
   asked=$(requests 'GET /thumb/')
-  sleep 0.3
+  sleep 0.4
   [ "$(requests 'GET /thumb/')" = "$asked" ] || fail "$what: thumbnails were asked for after the program ended"
 }
 

@@ -278,7 +278,7 @@ TEST_F(FixtureServiceTest, TermAndInterruptStopItCleanly) {
 TEST_F(FixtureServiceTest, BadOptionsAreRefusedWithAMessage) {
   const std::vector<std::string> cases[] = {
       {"--port", "http"}, {"--port", "70000"}, {"--pages", "0"}, {"--per-page", "101"},
-      {"--delay-ms", "-1"}, {"--key"},         {"--bind", "0.0.0.0"},
+      {"--delay-ms", "-1"}, {"--thumb-delay-ms", "60001"}, {"--key"}, {"--bind", "0.0.0.0"},
   };
   for (const auto& options : cases) {
     ServiceProcess service(options, folder_.path() / "stderr");

@@ -51,8 +51,10 @@ void AnswerSearch(const Options& options, const std::string& baseUrl, const http
 
 void Route(httplib::Server& server, const Options& options, const std::string& baseUrl, bz::fixture::RequestLog* log,
            bz::fixture::PictureStore& pictures) {
-  server.set_pre_routing_handler([delay = std::chrono::milliseconds(options.delayMs)](const auto&, auto&) {
-    std::this_thread::sleep_for(delay);
+  server.set_pre_routing_handler([delay = std::chrono::milliseconds(options.delayMs),
+                                  thumbDelay = std::chrono::milliseconds(options.thumbDelayMs)](
+                                     const httplib::Request& request, auto&) {
+    std::this_thread::sleep_for(request.path.starts_with("/thumb/") ? delay + thumbDelay : delay);
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // Runs before the answer is sent, so a line is in the log by the time

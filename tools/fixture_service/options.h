@@ -13,6 +13,7 @@ struct Options {
   int pages = 3;
   int perPage = 24;
   int delayMs = 0;
+  int thumbDelayMs = 0;  // more, for thumbnails only
   // When set, a request that sends another key is refused.
   std::optional<std::string> key;
   // A request without a key is refused as well.
