@@ -268,6 +268,17 @@ TEST_F(FixtureServiceTest, TheLogGainsOneLinePerRequestAsItWasReceived) {
                                  "GET /api/v1/search?page=1&apikey=no 401", "GET /missing?x=1 404"));
 }
 
+TEST_F(FixtureServiceTest, AnAnswerFileIsServedForEverySearchAsItReadsThen) {
+  const std::filesystem::path answer = folder_.path() / "answer.json";
+  std::ofstream(answer) << "{\"data\":[{}]}";
+  Start({"--answer-file", answer.string(), "--key", "k"});
+  EXPECT_EQ(Body("/api/v1/search?page=1&apikey=k"), "{\"data\":[{}]}");
+  std::ofstream(answer) << "not JSON";
+  EXPECT_EQ(Body("/api/v1/search?page=2&apikey=k"), "not JSON");
+  // The key is checked all the same.
+  EXPECT_EQ(Get("/api/v1/search?page=1&apikey=no")->status, 401);
+}
+
 TEST_F(FixtureServiceTest, TermAndInterruptStopItCleanly) {
   for (const int signal : {SIGTERM, SIGINT}) {
     Start({});

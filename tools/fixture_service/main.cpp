@@ -13,9 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "options.h"
@@ -41,6 +43,13 @@ void AnswerSearch(const Options& options, const std::string& baseUrl, const http
   if (KeyRefused(options, request)) {
     response.status = 401;
     response.set_content(bz::fixture::UnauthorizedAnswer(), kJsonType);
+    return;
+  }
+  if (options.answerFile) {
+    std::ifstream file(*options.answerFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    response.set_content(bytes.str(), kJsonType);
     return;
   }
   const bz::fixture::SearchQuery query{request.get_param_value("categories"), request.get_param_value("purity"),

@@ -25,6 +25,7 @@ int WholeNumber(const std::string& option, const std::string& text, int lowest, 
 const char kUsage[] =
     "usage: bz_fixture_service [--port N] [--pages N] [--per-page N] [--delay-ms N]\n"
     "                          [--thumb-delay-ms N] [--key KEY] [--require-key] [--log FILE]\n"
+    "                          [--answer-file FILE]\n"
     "A stand-in for the picture service on http://127.0.0.1 only.\n"
     "  --port N       port to listen on; 0 (the default) lets the system pick\n"
     "  --pages N      pages of results for any query (default 3)\n"
@@ -35,6 +36,8 @@ const char kUsage[] =
     "  --key KEY      refuse searches that send another API key\n"
     "  --require-key  refuse searches that send no API key\n"
     "  --log FILE     append one line per request: method, target, status\n"
+    "  --answer-file FILE\n"
+    "                 answer every search with the bytes of FILE, read anew each time\n"
     "The first line on stdout is \"listening on http://127.0.0.1:PORT\".\n"
     "SIGTERM or SIGINT stops the service.\n";
 
@@ -62,6 +65,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.requireKey = true;
     } else if (option == "--log") {
       options.logFile = value();
+    } else if (option == "--answer-file") {
+      options.answerFile = value();
     } else if (option == "--help" || option == "-h") {
       options.showHelp = true;
     } else {

@@ -19,6 +19,9 @@ struct Options {
   // A request without a key is refused as well.
   bool requireKey = false;
   std::optional<std::string> logFile;
+  // When set, every search is answered with this file's bytes, read anew
+  // for each search.
+  std::optional<std::string> answerFile;
   bool showHelp = false;
 };
 
