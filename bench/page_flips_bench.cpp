@@ -30,7 +30,7 @@ int Run() {
   int page = 1;
   const auto flip = [&] {
     window.SearchPage(Utf8ToUtf16(std::to_string(++page)));
-    if (!PumpUntil([&] { return ItemCount(window) == kItems; }))
+    if (!PumpUntil([&] { return !window.IsPageLoading() && ItemCount(window) == kItems; }))
       throw std::runtime_error("page " + std::to_string(page) + " showed " + std::to_string(ItemCount(window)) +
                                " items");
   };

@@ -1,23 +1,25 @@
 // One page round of the program's window against the fixture service: the
-// time from SearchPage until the 24th item is on screen, side by side with
-// the sum of the round's unavoidable parts measured in the same run (the 24
-// pauses between worker starts, the 25 one-shot fetches and the 24
-// thumbnail decodes). Inside the round, each list task is timed as well, so
-// that a slow round shows where its time went.
+// time from a click on ">" until the new page's 24th item is on screen, and
+// the longest stretch in that time during which the window's thread handled
+// no event (a timer due every 5 ms notes how late it comes). Side by side
+// in one run: a service that answers at once, and one whose thumbnails each
+// take 150 ms, as a far service's do.
 
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "app/app_globals.h"
 #include "bench_window.h"
 #include "fixture_process.h"
-#include "http/winhttp_requester.h"
-#include "kit/images.h"
-#include "kit/kernel.h"
+#include "kit/control_attributes.h"
+#include "kit/format/layout_schema.h"
+#include "kit/lookup.h"
+#include "kit/window_box.h"
 
 namespace bz::bench {
 namespace {
@@ -25,143 +27,116 @@ namespace {
 constexpr int32_t kItems = 24;
 constexpr int kRounds = 15;
 constexpr int kPages = 3;
-constexpr std::chrono::milliseconds kWorkerStartPause{10};
-constexpr int32_t kThumbnailWidth = 300;
-constexpr int32_t kThumbnailHeight = 200;
-constexpr double kTargetRatio = 1.2;
+constexpr std::chrono::milliseconds kTimerPeriod{5};
 
-// The program's window, with the start and end of every list task noted.
-class TimedWindow : public MainWindow {
+struct Service {
+  const char* name;
+  int thumbnailDelayMs;
+  // At most this long a round, and this long a stretch; 0: no target.
+  double roundTargetMs;
+  double stretchTargetMs;
+};
+
+const Service kServices[] = {
+    {"at once", 0, 0, 0},
+    {"150 ms per thumbnail", 150, 1000, 30},
+};
+
+// The program's window, counting the items it makes.
+class CountingWindow : public MainWindow {
  public:
   int32_t FillListItem(const kit::ControlEx& sender, int32_t taskCode, int32_t value) override {
-    const Clock::time_point start = Clock::now();
     const int32_t result = MainWindow::FillListItem(sender, taskCode, value);
-    tasks.emplace_back(start, Clock::now());
+    if (taskCode == kThumbnailTask) ++itemsMade;
     return result;
   }
-  std::vector<std::pair<Clock::time_point, Clock::time_point>> tasks;
+  int itemsMade = 0;
+};
+
+// How late a timer due every few milliseconds comes, at its worst, while it
+// runs: the longest the window's thread went without handling an event.
+class StretchWatch {
+ public:
+  StretchWatch() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kTimerPeriod);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const Clock::time_point now = Clock::now();
+      longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+      last_ = now;
+    });
+  }
+  void Start() {
+    longest_ = 0;
+    last_ = Clock::now();
+    timer_.start();
+  }
+  double Stop() {
+    timer_.stop();
+    return longest_;
+  }
+
+ private:
+  QTimer timer_;
+  Clock::time_point last_;
+  double longest_ = 0;
 };
 
 struct Round {
-  double total = 0;        // SearchPage until the last item
-  double firstTask = 0;    // SearchPage until the first task began
-  double inTasks = 0;      // the tasks' own time, all together
-  double afterReturn = 0;  // SearchPage's return until the last item
+  double total = 0;    // the click until the last item
+  double stretch = 0;  // the longest stretch without events
 };
 
-Round RunRound(TimedWindow& window, const Text& page) {
-  window.tasks.clear();
+// A click on ">" with the page box on `page` - 1, as a person pages on.
+Round RunRound(CountingWindow& window, StretchWatch& watch, int page) {
+  kit::SetAttribute_EditboxEx(window.编辑框EX_页数.handle(), kit::edit_attribute::kText,
+                              Utf8ToUtf16(std::to_string(page - 1)));
+  window.itemsMade = 0;
+  watch.Start();
   const Clock::time_point start = Clock::now();
-  window.SearchPage(page);
-  const Clock::time_point returned = Clock::now();
-  if (!PumpUntil([&] { return ItemCount(window) == kItems; }))
-    throw std::runtime_error("a round ended with " + std::to_string(ItemCount(window)) + " items");
+  QTest::mouseClick(kit::WidgetOf(window.超级按钮EX_下一页.handle()), Qt::LeftButton);
+  if (!PumpUntil([&] { return window.itemsMade == kItems && ItemCount(window) == kItems; }))
+    throw std::runtime_error("a round ended with " + std::to_string(window.itemsMade) + " items made");
   Round round;
   round.total = MillisecondsSince(start);
-  round.afterReturn = MillisecondsSince(returned);
-  if (!window.tasks.empty())
-    round.firstTask = std::chrono::duration<double, std::milli>(window.tasks.front().first - start).count();
-  for (const auto& [begin, end] : window.tasks)
-    round.inTasks += std::chrono::duration<double, std::milli>(end - begin).count();
+  round.stretch = watch.Stop();
   return round;
 }
 
-struct Parts {
-  double pauses = 0;
-  double fetches = 0;
-  double decodes = 0;
-  size_t thumbnailBytes = 0;
-};
-
-// The parts the window cannot do without, each on its own, for the page the
-// window showed last.
-Parts MeasureParts(const Text& searchUrl, const TextArray& thumbnailUrls) {
-  Parts parts;
-  Clock::time_point start = Clock::now();
-  for (int32_t i = 0; i < kItems; ++i) kit::PumpEventsFor(kWorkerStartPause);
-  parts.pauses = MillisecondsSince(start);
-
-  const WinHttpRequester requester;
-  std::vector<ByteBuffer> thumbnails;
-  start = Clock::now();
-  const ByteBuffer answer = requester.Fetch(searchUrl);
-  for (const Text& url : thumbnailUrls) thumbnails.push_back(requester.Fetch(url));
-  parts.fetches = MillisecondsSince(start);
-  if (answer.empty()) throw std::runtime_error("the search answer came back empty");
-
-  std::vector<kit::ImageHandle> images;
-  start = Clock::now();
-  for (const ByteBuffer& bytes : thumbnails)
-    images.push_back(kit::LoadImageEx(bytes.bytes(), kThumbnailWidth, kThumbnailHeight));
-  parts.decodes = MillisecondsSince(start);
-  for (const kit::ImageHandle image : images) kit::DestroyImageEx(image);
-  for (const ByteBuffer& bytes : thumbnails) parts.thumbnailBytes += bytes.size();
-  return parts;
-}
-
-// The target of the last search request in the service's log.
-std::string LastSearchTarget(const std::string& logPath) {
-  std::ifstream log(logPath);
-  std::string target;
-  for (std::string line; std::getline(log, line);) {
-    const size_t space = line.find(' ');
-    const size_t end = line.rfind(' ');
-    if (space == std::string::npos || end <= space) continue;
-    const std::string candidate = line.substr(space + 1, end - space - 1);
-    if (candidate.starts_with("/api/v1/search?")) target = candidate;
-  }
-  if (target.empty()) throw std::runtime_error("no search in the service's log");
-  return target;
-}
-
-std::vector<double> Column(const std::vector<Round>& rounds, double Round::*field) {
-  std::vector<double> values;
-  for (const Round& round : rounds) values.push_back(round.*field);
-  return values;
-}
-
-std::vector<double> Column(const std::vector<Parts>& parts, double Parts::*field) {
-  std::vector<double> values;
-  for (const Parts& part : parts) values.push_back(part.*field);
-  return values;
+void PrintTarget(const char* what, double median, double target) {
+  if (target > 0)
+    std::printf("  %-42s target at most %.0f ms: %s\n", what, target, median <= target ? "met" : "missed");
 }
 
 int Run() {
-  const test::TemporaryFolder logFolder;
-  const std::string logPath = (logFolder.path() / "requests.log").string();
-  const FixtureProcess service({"--pages", std::to_string(kPages), "--per-page", std::to_string(kItems),
-                                "--log", logPath});
   WindowEnvironment environment;
-  TimedWindow window;
-  environment.Build(window, service.BaseUrl(), kItems);
-
-  std::vector<Round> rounds;
-  std::vector<Parts> parts;
-  std::vector<double> sums;
-  for (int i = 0; i < kRounds; ++i) {
-    rounds.push_back(RunRound(window, Utf8ToUtf16(std::to_string(i % kPages + 1))));
-    parts.push_back(MeasureParts(Utf8ToUtf16(service.BaseUrl() + LastSearchTarget(logPath)), resultThumbUrls));
-    sums.push_back(parts.back().pauses + parts.back().fetches + parts.back().decodes);
+  StretchWatch watch;
+  std::printf("page round: a click on \">\" until the new page's %d items are shown, %d rounds each;\n"
+              "median (min .. max)\n",
+              kItems, kRounds);
+  for (const Service& service : kServices) {
+    const FixtureProcess fixture({"--pages", std::to_string(kPages), "--per-page", std::to_string(kItems),
+                                  "--thumb-delay-ms", std::to_string(service.thumbnailDelayMs)});
+    CountingWindow window;
+    environment.Build(window, fixture.BaseUrl(), kItems);
+    std::vector<double> totals;
+    std::vector<double> stretches;
+    for (int i = 0; i < kRounds; ++i) {
+      const Round round = RunRound(window, watch, i % kPages + 1);
+      totals.push_back(round.total);
+      stretches.push_back(round.stretch);
+    }
+    const Spread total = SpreadOf(totals);
+    const Spread stretch = SpreadOf(stretches);
+    std::printf("service answering %s:\n", service.name);
+    PrintRow("round: the click until the last item", total);
+    PrintRow("longest stretch without events", stretch);
+    PrintTarget("round", total.median, service.roundTargetMs);
+    PrintTarget("stretch", stretch.median, service.stretchTargetMs);
+    kit::Destroy_WindowBoxEx(window.Exui主窗口.handle());
   }
-
-  const Spread total = SpreadOf(Column(rounds, &Round::total));
-  const Spread sum = SpreadOf(sums);
-  const double ratio = total.median / sum.median;
-  std::printf("page round: search + %d thumbnails of %.1f KB on average from %s, %d rounds; median (min .. max)\n",
-              kItems, parts.back().thumbnailBytes / 1024.0 / kItems, service.BaseUrl().c_str(), kRounds);
-  const std::string items = std::to_string(kItems);
-  PrintRow("round: SearchPage until item " + items + " is shown", total);
-  PrintRow("parts: " + items + " pauses of 10 ms", SpreadOf(Column(parts, &Parts::pauses)));
-  PrintRow("       " + std::to_string(kItems + 1) + " one-shot fetches", SpreadOf(Column(parts, &Parts::fetches)));
-  PrintRow("       " + items + " decodes at 300x200", SpreadOf(Column(parts, &Parts::decodes)));
-  PrintRow("       sum", sum);
-  std::printf("  %-42s %8.2f (target at most %.1f: %s)\n", "ratio round / sum (medians)", ratio, kTargetRatio,
-              ratio <= kTargetRatio ? "met" : "missed");
-  PrintRow("in the round: SearchPage to first task", SpreadOf(Column(rounds, &Round::firstTask)));
-  PrintRow("              the list tasks' own time", SpreadOf(Column(rounds, &Round::inTasks)));
-  PrintRow("              SearchPage's return to item " + items, SpreadOf(Column(rounds, &Round::afterReturn)));
-  if (environment.MessageBoxCount() != 0) std::printf("  (the window showed %zu message boxes)\n",
-                                                     environment.MessageBoxCount());
+  if (environment.MessageBoxCount() != 0)
+    std::printf("  (the window showed %zu message boxes)\n", environment.MessageBoxCount());
   return 0;
 }
 

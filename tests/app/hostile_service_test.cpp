@@ -141,6 +141,7 @@ class RawListener {
 //   /thumb/html-*, /thumb/noise-*, /thumb/bomb-*, /thumb/loop-*
 //                       an error page, random bytes, a 20,000 x 20,000
 //                       PNG, a redirect to itself
+//   /thumb/large-*      a PNG of kLargeThumbnailSide squared, 20 megapixels
 //   /loop/NAME          a redirect to itself
 //   /to-ftp/NAME        a redirect to ftp://
 //   /endless/NAME       zeros without end
@@ -157,6 +158,7 @@ class HostileServer {
   // make the same point there, that a page of them arrives together whole.
   static constexpr size_t kLargeBytes = kResidentSizesTell ? 20'000'000 : 4'000'000;
   static constexpr size_t kLargeTogether = 24;
+  static constexpr uint32_t kLargeThumbnailSide = 4500;
 
   static const std::string& LargePicture() {
     static const std::string picture = [] {
@@ -191,6 +193,10 @@ class HostileServer {
                                       if (offset + 2 == kHugeBytes) return sink.write("]}", 2);
                                       return sink.write(blanks.data(), std::min(kMiB, kHugeBytes - 2 - offset));
                                     });
+    });
+    server.Get(R"(/thumb/large-.*)", [](const httplib::Request&, httplib::Response& response) {
+      static const std::string large = test::BlackPng(kLargeThumbnailSide, kLargeThumbnailSide);
+      response.set_content(large, "image/png");
     });
     server.Get(R"(/thumb/(html|noise|bomb)-.*)", [](const httplib::Request& request, httplib::Response& response) {
       static const std::string noise = [] {
@@ -418,7 +424,8 @@ TEST_F(HostileServiceTest, TenThousandResultsGiveAPageOfAHundredThatANewerSearch
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "outer", 10'000));
   window = std::move(interrupted);
   testing::BuildMainWindow(*window);
-  ASSERT_TRUE(PumpUntil([&] { return counting.listLengths.size() == 6 && ItemCount(*window) == 2; }));
+  // The inner page is shown once the lists hold its two results.
+  ASSERT_TRUE(PumpUntil([&] { return counting.listLengths.size() == 6 && resultPaths.size() == 2; }));
   outerAskedWhenReplaced = service.ArrivedFor("/thumb/outer-");
   Settle(*window);
   kit::PumpEventsFor(std::chrono::milliseconds(200));
@@ -558,6 +565,24 @@ TEST_P(BadThumbnailTest, GivesTheItemWithoutAPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Thumbnails, BadThumbnailTest, ::testing::Values("html", "noise", "bomb"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A reader that cannot scale while it decodes (PNG) holds each picture whole
+// for a moment, 80 MB here: the six thumbnails on their way at once take
+// turns, and the page still comes whole.
+TEST_F(HostileServiceTest, APageOfLargeThumbnailsIsDecodedOneAtATime) {
+  constexpr int kThumbnails = 8;
+  service.AnswerSearch(200, SearchAnswer(hostile.BaseUrl(), "large", kThumbnails));
+  ResetResidentPeak();
+  const size_t before = ResidentNow();
+  window->SearchPage(u"2");
+  Settle(*window);
+  ASSERT_EQ(ItemCount(*window), kThumbnails);
+  EXPECT_EQ(PictureCount(), kThumbnails);
+  if (kResidentSizesTell) {
+    EXPECT_LT(ResidentPeak(), before + 256 * kMiB);
+  }
+  ExpectTheNextSearchShowsItsItems();
+}
 
 // The system HTTP library follows ten redirects and then fails the request.
 TEST_F(HostileServiceTest, AThumbnailThatRedirectsToItselfEndsAfterTenRedirectsWithoutAPicture) {

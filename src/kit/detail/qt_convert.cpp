@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <mutex>
+
 #include "kit/format/font_descriptor.h"
 #include "kit/format/layout_record.h"
 
@@ -28,10 +30,17 @@ QImage ImageFrom(std::span<const uint8_t> bytes, const std::function<QSize(QSize
   QImageReader reader(&buffer);
   // The header's size, read before the decoder allocates the picture.
   const QSize size = reader.size();
-  if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() > kLargestPicturePixels) return {};
+  const int64_t pixels = size.isValid() ? static_cast<int64_t>(size.width()) * size.height() : 0;
+  if (pixels > kLargestPicturePixels) return {};
   if (scaledSize) {
     if (const QSize wanted = scaledSize(size); wanted.isValid() && wanted != size) reader.setScaledSize(wanted);
   }
+  // A reader that cannot scale while it decodes holds the whole picture for
+  // a moment, four bytes a pixel: threads that decode such large pictures
+  // take turns, so that a page of them never holds many at once.
+  if (pixels <= kTakingTurnsPixels) return reader.read();
+  static std::mutex largeDecodes;
+  const std::lock_guard turn(largeDecodes);
   return reader.read();
 }
 

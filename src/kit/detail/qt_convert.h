@@ -29,6 +29,9 @@ QFont FontFrom(std::span<const uint8_t> descriptor, const QFont& fallback);
 // 64 megapixels: more than any wallpaper (8K is 33), far less than the
 // gigabytes that a few kilobytes of compressed picture can declare.
 inline constexpr int64_t kLargestPicturePixels = 8192LL * 8192;
+// Pictures above this (16 megapixels, 64 MB decoded) are decoded by one
+// thread at a time.
+inline constexpr int64_t kTakingTurnsPixels = 4096LL * 4096;
 // Every picture the kit decodes from bytes comes through here. An empty
 // image for bytes that are no picture, and for a picture whose header
 // declares more than kLargestPicturePixels, refused before the decoder
