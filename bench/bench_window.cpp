@@ -28,6 +28,7 @@ WindowEnvironment::~WindowEnvironment() {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (const kit::Handle box = kit::HandleOf(top)) kit::Destroy_WindowBoxEx(box);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  testing::AwaitBackgroundThreads();
 }
 
 void WindowEnvironment::Build(MainWindow& window, const std::string& serviceUrl, int32_t items) {

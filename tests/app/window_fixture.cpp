@@ -1,5 +1,11 @@
 #include "window_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/background_thread.h"
 #include "http/winhttp_binding.h"
 #include "kit/kernel.h"
 #include "kit/layout_loader.h"
@@ -10,6 +16,27 @@ namespace bz::testing {
 // Nothing listens on port 1 of the loopback address: a search there fails
 // at once, without the network.
 const char16_t kRefusingServiceAddress[] = u"http://127.0.0.1:1";
+
+void AwaitBackgroundThreads() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (BackgroundThreadsRunning() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+namespace {
+
+// A window's fetches end with it, but their threads may still be on their
+// way out of the system HTTP library when the last test ends. The program
+// ends at once then; a test program instead waits for them, so that its
+// static destruction tears down nothing that they still use.
+class BackgroundThreadsEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { AwaitBackgroundThreads(); }
+};
+[[maybe_unused]] const ::testing::Environment* const kBackgroundThreadsEnd =
+    ::testing::AddGlobalTestEnvironment(new BackgroundThreadsEnd);
+
+}  // namespace
 
 kit::Handle BuildMainWindow(MainWindow& window, const ByteBuffer& layout) {
   // A window whose test gave no place of its own keeps its settings in a

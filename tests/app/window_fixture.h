@@ -15,6 +15,10 @@ namespace bz::testing {
 
 extern const char16_t kRefusingServiceAddress[];
 
+// Waits, for a while at most, until the threads of the windows' fetches that
+// were let go have all ended.
+void AwaitBackgroundThreads();
+
 // Builds `window` from the program's layout, the way the start routine does.
 // Unless the test chose them, the window's settings folder is a temporary
 // one and its service address refuses connections.

@@ -54,10 +54,13 @@ run_program() {
   PROGRAM_PID=$!
 }
 
-# The id of the first window whose title is exactly $1.
+# The id of the first window whose title is exactly $1, once it is mapped:
+# a window is named before it is mapped, and until then a click at it goes
+# nowhere.
 await_window() {
   local id
-  id=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1) || fail "no window \"$1\" appeared"
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
+    fail "no window \"$1\" appeared"
   echo "$id"
 }
 
@@ -74,9 +77,14 @@ await_exit() {
   PROGRAM_PID=""
 }
 
-# Saves the window's picture as PNG.
+# Saves the window's picture as PNG. A window is named before it is mapped,
+# and it cannot be taken until then: tries again for a while.
 screenshot() {
-  import -window "$1" "$2" || fail "no screenshot of window $1"
+  local deadline=$((SECONDS + 10))
+  until import -window "$1" "$2" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no screenshot of window $1"
+    sleep 0.1
+  done
 }
 
 # The colour of one pixel of a picture, as #RRGGBB.
