@@ -33,28 +33,16 @@ namespace bz {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::ClickOn;
 using testing::FindControl;
 using testing::LocalService;
 using testing::RecordingWindow;
 using testing::SearchAnswer;
 using testing::ServiceWindowTest;
+using testing::When;
 
 constexpr int kResults = 4;
 constexpr milliseconds kServiceDelay{100};
-
-// Polls `ready` from whatever loop runs (a search's pause included) and
-// then runs `act` once, as a person acts on what the window shows.
-void When(std::function<bool()> ready, std::function<void()> act) {
-  QTimer::singleShot(5, [ready = std::move(ready), act = std::move(act)]() mutable {
-    if (ready()) {
-      act();
-    } else {
-      When(std::move(ready), std::move(act));
-    }
-  });
-}
-
-void ClickOn(const kit::ControlEx& control) { QTest::mouseClick(kit::WidgetOf(control.handle()), Qt::LeftButton); }
 
 class ClosingTest : public ServiceWindowTest {
  protected:

@@ -3,9 +3,6 @@
 // search replaces one on its way, and the window stays usable and closes at
 // once whatever the service does.
 
-#include <QTest>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,24 +27,13 @@ namespace bz {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::ClickOn;
 using testing::PngPicture;
 using testing::RecordingWindow;
 using testing::SearchAnswer;
 using testing::ServiceWindowTest;
+using testing::When;
 using T = ListItemTemplate;
-
-// Polls `ready` from whatever loop runs and then runs `act` once.
-void When(std::function<bool()> ready, std::function<void()> act) {
-  QTimer::singleShot(5, [ready = std::move(ready), act = std::move(act)]() mutable {
-    if (ready()) {
-      act();
-    } else {
-      When(std::move(ready), std::move(act));
-    }
-  });
-}
-
-void ClickOn(const kit::ControlEx& control) { QTest::mouseClick(kit::WidgetOf(control.handle()), Qt::LeftButton); }
 
 // A service whose answers wait for the test:
 //   /held/api/v1/search     waits until Release(), then answers "not JSON"

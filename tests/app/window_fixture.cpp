@@ -1,5 +1,8 @@
 #include "window_fixture.h"
 
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,6 +55,18 @@ kit::Handle BuildMainWindow(MainWindow& window, const ByteBuffer& layout) {
   kit::BindingCursor cursor{bindings};
   return kit::LoadControlEx(kit::kBuildWindow, layout.bytes(), &MainWindow::LayoutBinder, cursor);
 }
+
+void When(std::function<bool()> ready, std::function<void()> act) {
+  QTimer::singleShot(5, [ready = std::move(ready), act = std::move(act)]() mutable {
+    if (ready()) {
+      act();
+    } else {
+      When(std::move(ready), std::move(act));
+    }
+  });
+}
+
+void ClickOn(const kit::ControlEx& control) { QTest::mouseClick(kit::WidgetOf(control.handle()), Qt::LeftButton); }
 
 std::string ControlName(const kit::ControlEx& binding) {
   const QWidget* widget = kit::WidgetOf(binding.handle());

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ void AwaitBackgroundThreads();
 // Unless the test chose them, the window's settings folder is a temporary
 // one and its service address refuses connections.
 kit::Handle BuildMainWindow(MainWindow& window, const ByteBuffer& layout = MainWindowLayout());
+
+// Polls `ready` from whatever loop runs (a message box's or a picker's
+// included) and then runs `act` once, as a person acts on what the window
+// shows.
+void When(std::function<bool()> ready, std::function<void()> act);
+
+// A click of the left button on the control's widget.
+void ClickOn(const kit::ControlEx& control);
 
 // The layout name of the control a binding drives ("" when none).
 std::string ControlName(const kit::ControlEx& binding);
