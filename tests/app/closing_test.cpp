@@ -88,7 +88,9 @@ class ClosingTest : public ServiceWindowTest {
               0);
     EXPECT_TRUE(boxes.boxes().empty());
     // What was on its way at the close was ended there: nothing more comes
-    // in for the gone window.
+    // in for the gone window (a request sent just before the close may
+    // reach the service a moment later).
+    kit::PumpEventsFor(kServiceDelay);
     const size_t asked = service.ArrivedFor("/");
     kit::PumpEventsFor(kServiceDelay * 3);
     EXPECT_EQ(service.ArrivedFor("/"), asked);
