@@ -5,7 +5,9 @@
 # ten rounds of ">" and then the close button while page 2's thumbnails are
 # coming in, and ten rounds of the close button while the first page is
 # still coming in. Each round ends with status 0, no message box, bz.ini
-# written, and no thumbnail asked for after the close.
+# written, and no thumbnail asked for after the close. Then three rounds
+# against a service that takes the search and says nothing for a minute:
+# the close ends the program at once, far inside the request's 30 s.
 #   close_during_search_check.sh PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -64,4 +66,17 @@ for round in $(seq 1 "$ROUNDS"); do
   [ "$(requests 'GET /thumb/')" -lt 24 ] || fail "first page, round $round: the page was filled to its end after the close"
   echo "first page, round $round ($SECONDS s): status 0, bz.ini written"
 done
-echo "PASS: closed $ROUNDS times during page 2 and $ROUNDS times during the first page, status 0 and bz.ini each time"
+stop_fixture
+start_fixture --delay-ms 60000
+for round in 1 2 3; do
+  start_round
+  # The first search is on its way from the window's start.
+  sleep 0.5
+  click_at "$window" "${CLOSE[@]}"
+  timeout 10 tail --pid="$PROGRAM_PID" -f /dev/null || fail "silent service, round $round: the program went on after the close"
+  await_exit
+  [ "$EXIT_STATUS" = 0 ] || fail "silent service, round $round: the program ended with status $EXIT_STATUS, not 0"
+  grep -qx 'APIkey=' "$WORK/app/bz.ini" || fail "silent service, round $round: bz.ini was not written"
+  echo "silent service, round $round ($SECONDS s): status 0, bz.ini written"
+done
+echo "PASS: closed $ROUNDS times during page 2, $ROUNDS times during the first page and 3 times before a silent service answered, status 0 and bz.ini each time"
