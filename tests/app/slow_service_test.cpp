@@ -243,8 +243,11 @@ TEST_P(StalledSearchTest, LeavesTheWindowUsableAndItsCloseEndsTheLoopAtOnce) {
   }
 }
 
+// Meanwhile the page shown stays, with its hover details and its downloads.
 TEST_P(StalledSearchTest, IsReplacedByANewerSearchThatEndsIt) {
   WaitingService waiting;
+  const test::TemporaryFolder pictures;
+  WriteSettings("[配置]\n保存地址=" + pictures.path().string() + "/\n");
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "first", 2));
   auto window = MakeWindow();
   Build(*window);
@@ -252,7 +255,14 @@ TEST_P(StalledSearchTest, IsReplacedByANewerSearchThatEndsIt) {
   window->SearchPage(u"2");
   ASSERT_TRUE(PumpUntil([&] { return waiting.Arrived(StalledSearchPath()) == 1; }));
   EXPECT_TRUE(window->IsPageLoading());
-  EXPECT_EQ(ItemCount(*window), 2);  // the page shown stays meanwhile
+  ASSERT_EQ(ItemCount(*window), 2);
+  const kit::Handle list = window->图标列表框EX_壁纸.handle();
+  window->OnItemEnter(window->图标列表框EX_壁纸, kit::kItemEnterEvent, 1);
+  EXPECT_TRUE(kit::ControlGetElemState(list, 1, T::resolutionTextElement)->visible);
+  window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementClick, 1, T::downloadButtonElement);
+  EXPECT_TRUE(PumpUntil([&] { return kit::ControlGetElemState(list, 1, T::downloadedBadgeElement)->visible; }));
+  EXPECT_EQ(testing::FileContents(pictures.path() / "first-1.jpg"), testing::LocalService::PictureBytes("first-1.jpg"));
+  EXPECT_TRUE(window->IsPageLoading());
 
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "newer", 3));
   window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
