@@ -160,6 +160,32 @@ TEST_F(DataProtectionTest, RefusesAKeyFileThatIsAFifoOrADeviceAtOnce) {
   }
 }
 
+// Files under /proc that report as regular but read without end or wait for
+// data: in the key file's place they are refused at once by their size,
+// which is not the key's. Each try in a child process under a time limit.
+TEST_F(DataProtectionTest, RefusesAKeyFileUnderProcAtOnce) {
+  constexpr std::chrono::seconds kPromptly(5);
+  const std::optional<ByteBuffer> sealed = ProtectForUser(BytesOf("k"));
+  ASSERT_TRUE(sealed.has_value());
+  std::vector<test::SpecialFile> procFiles = {test::EndlessProcFile()};
+  if (const std::optional<test::SpecialFile> waiting = test::WaitingProcFile()) procFiles.push_back(*waiting);
+  for (const test::SpecialFile& procFile : procFiles) {
+    test::MakeSpecialFile(KeyFile(), procFile);
+    const std::optional<std::string> outcome = test::ResultInChild(kPromptly, [&] {
+      ::testing::internal::CaptureStderr();
+      const bool opened = UnprotectForUser(sealed->bytes()).has_value();
+      const bool sealedAgain = ProtectForUser(BytesOf("k")).has_value();
+      const std::string complaints = ::testing::internal::GetCapturedStderr();
+      return std::string(opened ? "opened" : "not opened") + ", " + (sealedAgain ? "sealed" : "not sealed") + ": " +
+             complaints;
+    });
+    ASSERT_TRUE(outcome.has_value()) << procFile.what << ": it waited or read on";
+    EXPECT_TRUE(outcome->starts_with("not opened, not sealed: ")) << procFile.what << ": " << *outcome;
+    EXPECT_NE(outcome->find(KeyFile().string() + ": not 32 bytes long; not used"), std::string::npos) << *outcome;
+    EXPECT_TRUE(test::IsSpecialFile(KeyFile(), procFile)) << procFile.what << " is left as it was";
+  }
+}
+
 TEST_F(DataProtectionTest, FirstUsesAtOnceShareOneKey) {
   constexpr int kWorkers = 8;
   std::vector<std::optional<ByteBuffer>> sealed(kWorkers);
