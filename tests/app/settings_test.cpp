@@ -288,15 +288,16 @@ class SettingsInChildTest : public testing::KitTest {
       window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
       testing::BuildMainWindow(*window);
       const Text folder = kit::GetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText);
-      std::string told = Utf16ToUtf8(kit::GetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText)) +
-                         "\n" + (folder == DefaultFolder() ? "the default folder" : Utf16ToUtf8(folder)) + "\n";
+      std::string report =
+          Utf16ToUtf8(kit::GetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText)) + "\n" +
+          (folder == DefaultFolder() ? "the default folder" : Utf16ToUtf8(folder)) + "\n";
       if (beforeClose) beforeClose(*window);
       kit::Destroy_WindowBoxEx(window->Exui主窗口.handle());
       const std::vector<std::string> searches = service.SearchTargets();
       const bool withKey = !searches.empty() && searches.back().find("apikey") != std::string::npos;
-      told += std::to_string(searches.size()) + "\n" + (withKey ? "with the key" : "without a key") + "\n" +
+      report += std::to_string(searches.size()) + "\n" + (withKey ? "with the key" : "without a key") + "\n" +
               std::to_string(test::BytesReadByThisProcess() - readBefore) + "\n";
-      return told + ::testing::internal::GetCapturedStderr();
+      return report + ::testing::internal::GetCapturedStderr();
     });
     if (!told) return std::nullopt;
     std::istringstream lines(*told);
