@@ -15,8 +15,10 @@
 // owned by the user and neither readable nor writable by anyone else;
 // otherwise it is left as it is, one line on stderr says why (never the
 // key), and sealing and opening fail. A FIFO or a device in its place (or a
-// link to one) is refused so at once: it is neither waited on nor read. The
-// key never leaves this module.
+// link to one) is refused so at once: it is neither waited on nor read. Nor
+// does the read of the key ever wait: one that would (as of a file under
+// /proc) fails at once, and the key cannot be read. The key never leaves
+// this module.
 
 #include <cstdint>
 #include <optional>

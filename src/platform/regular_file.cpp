@@ -17,13 +17,10 @@ OpenedForReading OpenRegularFileForReading(const std::string& path) {
     opened.outcome = opened.error == ENOENT ? Outcome::kMissing : Outcome::kFailed;
     return opened;
   }
-  int flags = 0;
   if (fstat(fd, &opened.status) != 0) {
     opened.error = errno;
   } else if (!S_ISREG(opened.status.st_mode)) {
     opened.outcome = Outcome::kNotRegular;
-  } else if ((flags = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    opened.error = errno;
   } else {
     opened.outcome = Outcome::kOpened;
     return opened;

@@ -26,8 +26,10 @@ struct OpenedForReading {
 // Opening never waits: a FIFO would keep a plain open waiting for a writer
 // for ever. What was opened is then checked on its descriptor, not by a name
 // looked up again, and only a regular file is kept open; a device such as
-// /dev/zero, which reads without end, never is. Reads of a kept file wait
-// for the disk as usual.
+// /dev/zero, which reads without end, never is. The kept descriptor stays
+// non-blocking: reads of a file on disk ignore that and wait for the disk as
+// usual, while a file under /proc that reports as regular but would wait for
+// data (/proc/kmsg) fails the read at once with EAGAIN instead.
 OpenedForReading OpenRegularFileForReading(const std::string& path);
 
 }  // namespace bz::platform

@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/regular_file.h"
@@ -63,24 +68,54 @@ enum class Encoding { kUtf8, kUtf8WithBom, kUtf16Le };
 struct ProfileText {
   // Anything but a regular file is never read, so a FIFO or a device in the
   // file's place neither waits for a writer nor reads without end; it is
-  // kUnreadable, which reads as a missing file and is never written.
+  // kUnreadable, which reads as a missing file and is never written. So is a
+  // file too large to be settings.
   enum class State { kRead, kMissing, kUnreadable } state = State::kMissing;
   Encoding encoding = Encoding::kUtf8;
   mode_t mode = 0;   // the file's permissions, when read
   std::string body;  // UTF-8, without a byte-order mark
 };
 
-// Every byte of an opened file. False on a read error.
-bool ReadAll(int fd, size_t expectedSize, std::string& bytes) {
-  bytes.reserve(expectedSize);
+enum class ReadOutcome { kRead, kFailed, kTooLarge };
+
+// Every byte of an opened file, up to a chunk past the size limit: the size
+// that the system reports is only a first guess, which a file under /proc
+// does not keep to. Each read asks for a whole chunk, as /proc/self/pagemap
+// refuses reads that are not a multiple of its 8-byte entries. A read that
+// would wait (the descriptor is non-blocking) is a failed one.
+ReadOutcome ReadAll(int fd, const struct stat& status, std::string& bytes) {
+  if (static_cast<uintmax_t>(status.st_size) > kSettingsFileSizeLimit) return ReadOutcome::kTooLarge;
+  bytes.reserve(static_cast<size_t>(status.st_size));
   char chunk[64 * 1024];
-  for (;;) {
+  while (bytes.size() <= kSettingsFileSizeLimit) {
     const ssize_t count = read(fd, chunk, sizeof chunk);
-    if (count == 0) return true;
+    if (count == 0) return ReadOutcome::kRead;
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
+    if (count < 0) return ReadOutcome::kFailed;
     bytes.append(chunk, static_cast<size_t>(count));
   }
+  return ReadOutcome::kTooLarge;
+}
+
+void Complain(const std::string& path, const std::string& why) {
+  const std::string line = "settings file " + path + ": " + why + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+std::string LimitText() { return std::to_string(kSettingsFileSizeLimit >> 20) + " MiB"; }
+
+// False when the refusal of this file, unchanged, was the last one
+// reported: the reads and writes of one key after another, which each load
+// the file, report it once.
+bool IsNewRefusal(const struct stat& status) {
+  using FileState = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+  static std::mutex mutex;
+  static std::optional<FileState> lastReported;
+  const FileState file{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  const std::lock_guard lock(mutex);
+  if (lastReported == file) return false;
+  lastReported = file;
+  return true;
 }
 
 std::string Utf16LeToUtf8(std::string_view bytes) {
@@ -95,9 +130,17 @@ ProfileText LoadProfile(const std::string& path) {
   ProfileText text;
   const OpenedForReading opened = OpenRegularFileForReading(path);
   text.state = opened.outcome == Outcome::kMissing ? ProfileText::State::kMissing : ProfileText::State::kUnreadable;
+  if (opened.outcome != Outcome::kOpened) return text;
   std::string bytes;
-  if (opened.outcome != Outcome::kOpened || !ReadAll(opened.file.get(), static_cast<size_t>(opened.status.st_size), bytes))
-    return text;
+  switch (ReadAll(opened.file.get(), opened.status, bytes)) {
+    case ReadOutcome::kRead:
+      break;
+    case ReadOutcome::kFailed:
+      return text;
+    case ReadOutcome::kTooLarge:
+      if (IsNewRefusal(opened.status)) Complain(path, "larger than " + LimitText() + "; not used and not written");
+      return text;
+  }
   text.state = ProfileText::State::kRead;
   text.mode = opened.status.st_mode & 07777;
   if (bytes.starts_with(kUtf16LeBom)) {
@@ -369,8 +412,12 @@ bool WriteProfileString(const Text& section, const Text& key, const Text& value,
   if (exists && access(target.c_str(), W_OK) != 0) return false;
   std::string body = WithValue(file.body, Utf16ToUtf8(sectionName), Utf16ToUtf8(keyName), Utf16ToUtf8(value));
   file.body = std::string();  // the old text is not needed while the new one is written
-  return ReplaceFile(target, exists ? std::optional<mode_t>(file.mode) : std::nullopt,
-                     Encode(file.encoding, std::move(body)));
+  const std::string bytes = Encode(file.encoding, std::move(body));
+  if (bytes.size() > kSettingsFileSizeLimit) {
+    Complain(path, "the new value would make it larger than " + LimitText() + "; not written");
+    return false;
+  }
+  return ReplaceFile(target, exists ? std::optional<mode_t>(file.mode) : std::nullopt, bytes);
 }
 
 }  // namespace bz::platform

@@ -20,6 +20,19 @@
 // such a file, and take time in proportion to the file's size and memory of
 // a small multiple of it.
 //
+// Nor is a file larger than kSettingsFileSizeLimit used: it reads as a
+// missing file and is never written, so it stays as it was, byte for byte
+// and as sparse as it was, and one line on stderr says so (once for the same
+// file, however many keys are read or written from it in a row). Reading
+// stops a chunk (64 KiB) past the limit whatever size the system reports,
+// as files under /proc report sizes that say nothing; /proc/self/pagemap
+// reads without end. A read that would wait for data, as one of /proc/kmsg
+// does, fails at once and the file counts as one that cannot be read. A
+// write that would make the file larger than the limit is refused, so that
+// what the program writes it reads again. Whether a file is used rests on
+// the file alone: callers that read or write one key after another get the
+// same answer for each key while the file stays as it is.
+//
 // The file is UTF-8, with or without a byte-order mark; a UTF-16LE file with
 // its byte-order mark is read too, and written back as UTF-16LE.
 //
@@ -44,6 +57,12 @@
 namespace bz::platform {
 
 inline constexpr size_t kProfileValueCapacity = 10240;
+
+// The largest settings file used, in bytes: far above any real one (bz.ini
+// holds a few hundred bytes), and small enough that reading the whole file
+// for each key, as the callers do, stays a matter of a fraction of a second
+// and some tens of MiB at most.
+inline constexpr size_t kSettingsFileSizeLimit = size_t{16} << 20;  // 16 MiB
 
 // True when the system reports anything at all at `path` (file or folder).
 bool FileExists(const std::string& path);

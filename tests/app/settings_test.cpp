@@ -11,7 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,7 +30,11 @@
 #include "kit/lookup.h"
 #include "kit/program_resources.h"
 #include "kit/window_box.h"
+#include "http/winhttp_binding.h"
+#include "platform/settings_file.h"
 #include "service_window.h"
+#include "support/child_process.h"
+#include "support/large_files.h"
 #include "support/special_files.h"
 
 namespace bz {
@@ -235,6 +246,185 @@ TEST_F(SettingsTest, TheSetUpMakesTheFontsImagesAndSortEntries) {
   const char* entries[] = {"热门", "最新", "排行榜", "随机", "特别喜欢"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(sort->itemText(i).toStdString(), entries[i]);
   EXPECT_EQ(kit::GetAttribute_ComboboxEx(window->组合框EX_分类.handle(), kit::combo_attribute::kSelection), 2);
+}
+
+// The window started and closed in a child process under a time limit (with
+// its memory capped where it can be), so that a settings file that makes it
+// wait, read on or run out of memory fails the test instead of taking it
+// along. The child starts a service of its own: this process runs no other
+// thread when it forks, as a lock that one held at that moment (the memory
+// allocator's, say) would stay taken in the child for ever. Where earlier
+// tests in the same process left threads behind, the tests are skipped.
+class SettingsInChildTest : public testing::KitTest {
+ protected:
+  static void SetUpTestSuite() {
+    KitTest::SetUpTestSuite();
+    if (!WinHttpApi.IsBound()) BindDllFunctions(loadedLibraries);
+  }
+  void SetUp() override {
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}) > 1)
+      GTEST_SKIP() << "earlier tests left threads in this process; run this test on its own, as ctest does";
+  }
+
+  // What the window showed and did.
+  struct ChildRun {
+    std::string keyBox;
+    std::string folderBox;        // "the default folder" for that one
+    size_t searches = 0;          // that reached the child's service
+    bool lastSearchHasKey = false;
+    uint64_t bytesRead = 0;       // by the whole child: the window's start and close
+    std::string errors;           // its stderr
+  };
+
+  // `beforeClose` may type into the boxes.
+  std::optional<ChildRun> StartAndCloseInChild(const std::function<void(MainWindow&)>& beforeClose = {}) {
+    constexpr std::chrono::seconds kPromptly(30);
+    const std::optional<std::string> told = test::ResultInChild(kPromptly, [&] {
+      ::testing::internal::CaptureStderr();
+      const uint64_t readBefore = test::BytesReadByThisProcess();
+      const testing::LocalService service;
+      auto window = std::make_unique<MainWindow>();
+      window->programFolder = settingsFolder.path().string() + "/";
+      window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
+      testing::BuildMainWindow(*window);
+      const Text folder = kit::GetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText);
+      std::string report =
+          Utf16ToUtf8(kit::GetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText)) + "\n" +
+          (folder == DefaultFolder() ? "the default folder" : Utf16ToUtf8(folder)) + "\n";
+      if (beforeClose) beforeClose(*window);
+      kit::Destroy_WindowBoxEx(window->Exui主窗口.handle());
+      const std::vector<std::string> searches = service.SearchTargets();
+      const bool withKey = !searches.empty() && searches.back().find("apikey") != std::string::npos;
+      report += std::to_string(searches.size()) + "\n" + (withKey ? "with the key" : "without a key") + "\n" +
+              std::to_string(test::BytesReadByThisProcess() - readBefore) + "\n";
+      return report + ::testing::internal::GetCapturedStderr();
+    });
+    if (!told) return std::nullopt;
+    std::istringstream lines(*told);
+    ChildRun run;
+    std::string searches;
+    std::string withKey;
+    std::string bytesRead;
+    std::getline(lines, run.keyBox);
+    std::getline(lines, run.folderBox);
+    std::getline(lines, searches);
+    std::getline(lines, withKey);
+    std::getline(lines, bytesRead);
+    run.searches = std::stoul(searches);
+    run.lastSearchHasKey = withKey == "with the key";
+    run.bytesRead = std::stoull(bytesRead);
+    run.errors.assign(std::istreambuf_iterator<char>(lines), {});
+    return run;
+  }
+
+  std::string SettingsPath() const { return settingsFolder.path().string() + "/bz.ini"; }
+  Text DefaultFolder() const { return Utf8ToUtf16(settingsFolder.path().string() + "/下载图片/"); }
+  std::vector<std::string> NamesInSettingsFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(settingsFolder.path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  test::TemporaryFolder settingsFolder;
+  test::TemporaryFolder keyFolder;  // the per-user protection key lives here
+  test::ScopedEnvironmentVariable configHome{"XDG_CONFIG_HOME", keyFolder.path().string()};
+};
+
+// A bz.ini larger than the settings file's limit: sparse files just over it
+// and of 64 GiB, and a link to /proc/self/pagemap, which reads without end.
+// The window comes up with the defaults, the file's service address is not
+// searched, the close writes nothing, one line on stderr says why, and the
+// file stays as it was: a sparse one as sparse as it was.
+TEST_F(SettingsInChildTest, AFileLargerThanTheLimitShowsTheDefaultsAndIsLeftAsItWas) {
+  // Three reads at the start and two writes at the close, each stopping a
+  // chunk past the limit, and what the rest of the window reads.
+  constexpr uint64_t kReadAtMost = 5 * (platform::kSettingsFileSizeLimit + (64 << 10)) + (16 << 20);
+  const std::string head = "[配置]\nAPIkey=stored-key\n保存地址=/stored/\n服务地址=" +
+                           Utf16ToUtf8(testing::kRefusingServiceAddress) + "\n";
+  struct Case {
+    std::string what;
+    uintmax_t sparseSize;  // 0: `link` instead
+    test::SpecialFile link;
+  };
+  const Case cases[] = {
+      {"a sparse file just over the limit", platform::kSettingsFileSizeLimit + 1, {}},
+      {"a sparse file of 64 GiB", uintmax_t{64} << 30, {}},
+      {test::EndlessProcFile().what, 0, test::EndlessProcFile()},
+  };
+  for (const Case& c : cases) {
+    if (c.sparseSize > 0)
+      test::MakeSparseFile(SettingsPath(), c.sparseSize, head, "\n[尾]\nz=9\n");
+    else
+      test::MakeSpecialFile(SettingsPath(), c.link);
+    const std::optional<test::FileSummary> before = test::SummaryOf(SettingsPath());
+    ASSERT_TRUE(before) << c.what;
+    const std::optional<ChildRun> run = StartAndCloseInChild([](MainWindow& window) {
+      kit::SetAttribute_EditboxEx(window.编辑框EX_APIkey.handle(), kit::edit_attribute::kText, u"typed-key");
+      kit::SetAttribute_EditboxEx(window.编辑框EX_保存地址.handle(), kit::edit_attribute::kText, u"/typed/");
+    });
+    ASSERT_TRUE(run) << c.what << ": the window waited, read on or ran out of memory";
+    EXPECT_EQ(run->keyBox, "") << c.what;
+    EXPECT_EQ(run->folderBox, "the default folder") << c.what;
+    EXPECT_EQ(run->searches, 1u) << c.what << ": the file's service address was searched";
+    EXPECT_FALSE(run->lastSearchHasKey) << c.what;
+    EXPECT_LE(run->bytesRead, kReadAtMost) << c.what;
+    const std::string complaint = "settings file " + SettingsPath() + ": larger than 16 MiB; not used and not written\n";
+    const size_t said = run->errors.find(complaint);
+    EXPECT_NE(said, std::string::npos) << c.what << ": " << run->errors;
+    EXPECT_EQ(run->errors.find("settings file ", said + 1), std::string::npos) << c.what << ": said more than once";
+    EXPECT_EQ(test::SummaryOf(SettingsPath()), before) << c.what;
+    if (c.sparseSize == 0) {
+      EXPECT_TRUE(test::IsSpecialFile(SettingsPath(), c.link)) << c.what;
+    }
+    EXPECT_EQ(NamesInSettingsFolder(), std::vector<std::string>{"bz.ini"}) << c.what;
+  }
+}
+
+// bz.ini as a link to /proc/kmsg, which reports as a regular file and, read
+// as usual, waits for the kernel's next message: the start reads it as a
+// file that cannot be read, and neither it nor the close waits.
+TEST_F(SettingsInChildTest, AFileWhoseReadWouldWaitShowsTheDefaultsWithoutAWait) {
+  const std::optional<test::SpecialFile> waiting = test::WaitingProcFile();
+  if (!waiting) GTEST_SKIP() << "this process may not open /proc/kmsg";
+  test::MakeSpecialFile(SettingsPath(), *waiting);
+  const std::optional<ChildRun> run = StartAndCloseInChild([](MainWindow& window) {
+    kit::SetAttribute_EditboxEx(window.编辑框EX_APIkey.handle(), kit::edit_attribute::kText, u"typed-key");
+  });
+  ASSERT_TRUE(run) << "the window waited";
+  EXPECT_EQ(run->keyBox, "");
+  EXPECT_EQ(run->folderBox, "the default folder");
+  EXPECT_EQ(run->searches, 1u);
+  EXPECT_TRUE(test::IsSpecialFile(SettingsPath(), *waiting));
+  EXPECT_EQ(NamesInSettingsFolder(), std::vector<std::string>{"bz.ini"});
+}
+
+// A bz.ini of exactly the limit is read and written as any other: the
+// window shows its key and folder and searches with the key, and the close
+// writes the key (protected anew, as long as before) and the typed folder
+// in place, every other byte kept.
+TEST_F(SettingsInChildTest, AFileOfExactlyTheLimitIsReadAndWritten) {
+  const std::optional<Text> storedKey = ProtectApiKey(u"key-1");
+  ASSERT_TRUE(storedKey);
+  const std::string keyLine = "; 注释\n[配置]\nAPIkey=" + Utf16ToUtf8(*storedKey) + "\n";
+  const std::string folderLine = "保存地址=/aaaa/\n";
+  const std::string tail = "[尾]\nz=9\n";
+  const std::string filler(platform::kSettingsFileSizeLimit - keyLine.size() - folderLine.size() - tail.size(), '\n');
+  std::ofstream(SettingsPath(), std::ios::binary) << keyLine << folderLine << filler << tail;
+  ASSERT_EQ(std::filesystem::file_size(SettingsPath()), platform::kSettingsFileSizeLimit);
+  const std::optional<ChildRun> run = StartAndCloseInChild([](MainWindow& window) {
+    kit::SetAttribute_EditboxEx(window.编辑框EX_保存地址.handle(), kit::edit_attribute::kText, u"/bbbb/");
+  });
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->keyBox, "key-1");
+  EXPECT_EQ(run->folderBox, "/aaaa/");
+  EXPECT_TRUE(run->lastSearchHasKey);
+  EXPECT_EQ(run->errors.find("settings file "), std::string::npos) << run->errors;
+  const std::string saved = testing::FileContents(SettingsPath());
+  EXPECT_TRUE(saved.size() == platform::kSettingsFileSizeLimit && saved.starts_with("; 注释\n[配置]\nAPIkey=") &&
+              saved.substr(keyLine.size()) == "保存地址=/bbbb/\n" + filler + tail)
+      << "the file is not as written";
+  EXPECT_EQ(ApiKeyFromStored(platform::ReadProfileString(u"配置", u"APIkey", u"", SettingsPath())), u"key-1");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -134,16 +135,23 @@ TEST_F(DataProtectionTest, RefusesAKeyFileThatIsNotSafe) {
 
 // A FIFO, a device, or a link to either in the key file's place is refused
 // at once: opening a FIFO would wait for a writer for ever, and a device
-// such as /dev/zero reads without end. Each try runs in a child process
-// under a time limit, so that such a regression fails the test rather than
-// holding it up.
-TEST_F(DataProtectionTest, RefusesAKeyFileThatIsAFifoOrADeviceAtOnce) {
+// such as /dev/zero reads without end. So are links to files under /proc
+// that report as regular but read without end or wait for data, by their
+// size, which is not the key's. Each try runs in a child process under a
+// time limit, so that such a regression fails the test rather than holding
+// it up.
+TEST_F(DataProtectionTest, RefusesAKeyFileThatIsAFifoADeviceOrUnderProcAtOnce) {
   constexpr std::chrono::seconds kPromptly(5);
   const std::optional<ByteBuffer> sealed = ProtectForUser(BytesOf("k"));
   ASSERT_TRUE(sealed.has_value());
   const fs::path fifo = config_.path() / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const test::SpecialFile& special : test::SpecialFiles(fifo)) {
+  std::vector<std::pair<test::SpecialFile, std::string>> cases;  // and why it is refused
+  for (const test::SpecialFile& special : test::SpecialFiles(fifo)) cases.emplace_back(special, "not a regular file");
+  cases.emplace_back(test::EndlessProcFile(), "not 32 bytes long");
+  if (const std::optional<test::SpecialFile> waiting = test::WaitingProcFile())
+    cases.emplace_back(*waiting, "not 32 bytes long");
+  for (const auto& [special, refusal] : cases) {
     test::MakeSpecialFile(KeyFile(), special);
     const std::optional<std::string> outcome = test::ResultInChild(kPromptly, [&] {
       ::testing::internal::CaptureStderr();
@@ -155,7 +163,7 @@ TEST_F(DataProtectionTest, RefusesAKeyFileThatIsAFifoOrADeviceAtOnce) {
     });
     ASSERT_TRUE(outcome.has_value()) << special.what << ": it waited or read on";
     EXPECT_TRUE(outcome->starts_with("not opened, not sealed: ")) << special.what << ": " << *outcome;
-    EXPECT_NE(outcome->find(KeyFile().string() + ": not a regular file; not used"), std::string::npos) << *outcome;
+    EXPECT_NE(outcome->find(KeyFile().string() + ": " + refusal + "; not used"), std::string::npos) << *outcome;
     EXPECT_TRUE(test::IsSpecialFile(KeyFile(), special)) << special.what << " is left as it was";
   }
 }

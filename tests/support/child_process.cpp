@@ -18,7 +18,14 @@ constexpr size_t kChildHeadroom = size_t{256} << 20;
 
 [[noreturn]] void RunChild(int output, const std::function<std::string()>& work) {
   if (kCanCapAddressSpace && !CapAddressSpace(kChildHeadroom)) _exit(2);
-  const std::string result = work();
+  std::string result;
+  // An exception must not reach the test framework in the child, which
+  // would go on to run the rest of the tests there.
+  try {
+    result = work();
+  } catch (...) {
+    _exit(4);
+  }
   for (size_t at = 0; at < result.size();) {
     const ssize_t written = write(output, result.data() + at, result.size() - at);
     if (written < 0 && errno == EINTR) continue;

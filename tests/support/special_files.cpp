@@ -1,6 +1,8 @@
 #include "support/special_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -14,6 +16,19 @@ std::vector<SpecialFile> SpecialFiles(const fs::path& fifo) {
           {"a link to a FIFO", fifo},
           {"a link to /dev/zero", "/dev/zero"},
           {"a link to /dev/urandom", "/dev/urandom"}};
+}
+
+SpecialFile EndlessProcFile() { return {"a link to /proc/self/pagemap", "/proc/self/pagemap"}; }
+
+std::optional<SpecialFile> WaitingProcFile() {
+  constexpr char kPath[] = "/proc/kmsg";
+  const int fd = open(kPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  close(fd);
+  if (!regular) return std::nullopt;
+  return SpecialFile{std::string("a link to ") + kPath, kPath};
 }
 
 void MakeSpecialFile(const fs::path& at, const SpecialFile& file) {
