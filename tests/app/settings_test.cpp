@@ -25,6 +25,7 @@
 #include "app/api_key_at_rest.h"
 #include "app/app_globals.h"
 #include "kit/control_attributes.h"
+#include "kit/kernel.h"
 #include "kit/format/font_descriptor.h"
 #include "kit/format/layout_schema.h"
 #include "kit/lookup.h"
@@ -287,6 +288,10 @@ class SettingsInChildTest : public testing::KitTest {
       window->programFolder = settingsFolder.path().string() + "/";
       window->serviceAddress = Utf8ToUtf16(service.BaseUrl());
       testing::BuildMainWindow(*window);
+      // The first search has answered, so that the service saw it.
+      const auto deadline = std::chrono::steady_clock::now() + kPromptly;
+      while (window->IsPageLoading() && std::chrono::steady_clock::now() < deadline)
+        kit::PumpEventsFor(std::chrono::milliseconds(5));
       const Text folder = kit::GetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText);
       std::string report =
           Utf16ToUtf8(kit::GetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText)) + "\n" +
