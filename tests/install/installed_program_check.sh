@@ -57,16 +57,31 @@ thumbnail_shows() {
   [ "$(pixel "$1" "${ITEM0[@]}")" != "$EMPTY_LIST" ]
 }
 
+# Starts the installed program and waits for the first page with its
+# thumbnails, keeping a picture of the window in $1.
+start_installed() {
+  run_program "$program"
+  window=$(await_window "Exui主窗口")
+  await_pages 1
+  await "a thumbnail in the list" thumbnail_shows "$1"
+}
+
+# Ends the program with its close button at ($1, $2): status 0, and no
+# message box was shown.
+close_installed() {
+  click_at "$window" "$1" "$2"
+  await_exit
+  [ "$EXIT_STATUS" = 0 ] || fail "the program ended with status $EXIT_STATUS, not 0"
+  if grep -q '运行时异常\|提示' "$WORK/stderr"; then fail "a message box was shown: $(cat "$WORK/stderr")"; fi
+}
+
 use_stand_in_feh
 start_fixture
 mkdir -p "$(dirname "$settings")"
 printf '[配置]\n服务地址=%s\n' "$FIXTURE_URL" >"$settings"
 start_display
 cd "$WORK"
-run_program "$program"
-window=$(await_window "Exui主窗口")
-await_pages 1
-await "a thumbnail in the list" thumbnail_shows "$out/installed_first_page.png"
+start_installed "$out/installed_first_page.png"
 
 # "下载全部" makes the default folder and saves the page there.
 resize_window "$window" "$WIDE" 712
@@ -74,10 +89,7 @@ await_pixel "$window" "$out/installed_wide.png" "${DOWNLOAD_ALL_FACE[@]}" "#E9EC
 click_at "$window" "${DOWNLOAD_ALL[@]}"
 await "24 pictures in $pictures" has_pictures "$pictures" 24
 pictures_match_fixture "$pictures" || fail "a saved picture is not the fixture's"
-click_at "$window" "${CLOSE_WIDE[@]}"
-await_exit
-[ "$EXIT_STATUS" = 0 ] || fail "the program ended with status $EXIT_STATUS, not 0"
-if grep -q '运行时异常\|提示' "$WORK/stderr"; then fail "a message box was shown: $(cat "$WORK/stderr")"; fi
+close_installed "${CLOSE_WIDE[@]}"
 saved=$(cat "$settings")
 grep -qx 'APIkey=' <<<"$saved" || fail "bz.ini has no empty APIkey: $saved"
 grep -qx "保存地址=$pictures/" <<<"$saved" || fail "bz.ini has not the pictures folder: $saved"
@@ -90,18 +102,13 @@ rm "$pictures"/*
 stop_fixture
 start_fixture
 sed -i "s|^服务地址=.*|服务地址=$FIXTURE_URL|" "$settings"
-run_program "$program"
-window=$(await_window "Exui主窗口")
-await_pages 1
-await "a thumbnail in the list" thumbnail_shows "$out/installed_second_start.png"
+start_installed "$out/installed_second_start.png"
 xdotool mousemove --window "$window" "${ITEM0[@]}"
 await_pixel "$window" "$out/installed_hover.png" "${DOWNLOAD0_WHITE[@]}" "$WHITE"
 click_at "$window" "${DOWNLOAD0[@]}"
 await "the picture in $pictures" has_pictures "$pictures" 1
 pictures_match_fixture "$pictures" || fail "the saved picture is not the fixture's"
-click_at "$window" "${CLOSE[@]}"
-await_exit
-[ "$EXIT_STATUS" = 0 ] || fail "the second start ended with status $EXIT_STATUS, not 0"
+close_installed "${CLOSE[@]}"
 [ ! -e "$HOME/Bilder" ] || fail "the second start used the new pictures folder, not bz.ini's"
 grep -qx "保存地址=$pictures/" "$settings" || fail "bz.ini lost the folder: $(cat "$settings")"
 
