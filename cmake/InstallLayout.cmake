@@ -1,7 +1,7 @@
 # Where `cmake --install` (and so the package) puts the program, under any
 # prefix: GNUInstallDirs' folders, with the HTTP library in a private
 # library folder of the program's own. The program finds that library
-# through its RUNPATH, and tells from the library's presence there that it
+# through its RPATH, and tells from the library's presence there that it
 # is an installed copy; both take the folder's path from the program's
 # folder, so any prefix holds.
 include(GNUInstallDirs)

@@ -35,6 +35,14 @@ done
 program="$prefix/bin/bz_wallpaper"
 [ -x "$program" ] || fail "no program at $program: $(cat "$WORK/install.log")"
 [ ! -e "$prefix/bin/$WINHTTP_LIBRARY" ] || fail "the HTTP library lies beside the installed program"
+# The program's library search path, built and installed: the private
+# folder, as an RPATH (which counts also where dlopen is wrapped, as the
+# sanitizers do), and no empty entry, which would be the current folder.
+for binary in "$build/bin/bz_wallpaper" "$program"; do
+  rpath=$(readelf -d "$binary" | sed -n 's/.*(RPATH).*\[\(.*\)\]$/\1/p')
+  [[ $rpath == '$ORIGIN/'* && $rpath != *:* ]] || fail "$binary has the library search path \"$rpath\""
+  ! readelf -d "$binary" | grep -q RUNPATH || fail "$binary has a RUNPATH"
+done
 
 listing() {
   find "$prefix" -printf '%P %y %m %s %T@\n' | LC_ALL=C sort
