@@ -54,10 +54,12 @@ run_program() {
   PROGRAM_PID=$!
 }
 
-# The id of the first window whose title is exactly $1.
+# The id of the first window whose title is exactly $1, once it is mapped:
+# a window that is not yet viewable cannot be pictured and takes no clicks
+# (on a busy machine it can be named well before).
 await_window() {
   local id
-  id=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1) || fail "no window \"$1\" appeared"
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no window \"$1\" appeared"
   echo "$id"
 }
 
