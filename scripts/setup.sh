@@ -14,6 +14,10 @@ packages=(
   # bus (xfconf only recommends the library its tool needs), RandR queries,
   # and feh on the test's own X display.
   libglib2.0-bin gsettings-desktop-schemas xfconf libxfconf-0-3 dbus-daemon x11-xserver-utils feh
+  # The install's checks: the validators of the desktop entry and the
+  # AppStream metadata, and for the Debian package CPack's ELF detection
+  # (file) and lintian.
+  desktop-file-utils appstream file lintian
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's own pictures into resources/pictures/ as PNG files.
+"""Draws the program's own pictures into resources/pictures/ as PNG files, and
+the installed program's icons into resources/desktop/icons/.
 
 Run it by hand after changing a picture; the PNG files are committed and the
 build only packs them. Standard library only: every shape is a signed
@@ -53,7 +54,7 @@ class Canvas:
             for x in range(self.width):
                 self.blend(x, y, colour_at(x + 0.5, y + 0.5), 1.0)
 
-    def save(self, name):
+    def save(self, name, folder=OUT):
         rows = bytearray()
         for y in range(self.height):
             rows.append(0)
@@ -71,7 +72,7 @@ class Canvas:
         png += chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
         png += chunk(b"IEND", b"")
-        (OUT / name).write_bytes(png)
+        (folder / name).write_bytes(png)
 
 
 def circle(cx, cy, r):
@@ -129,14 +130,32 @@ def subtract(shape, hole):
     return lambda x, y: max(shape(x, y), -hole(x, y))
 
 
-def landscape(c, x0, y0, x1, y1, colour, stroke):
-    """A framed picture with a sun and two hills: the wallpaper sign."""
-    c.fill(subtract(rounded_rect(x0, y0, x1, y1, stroke * 1.5),
-                    rounded_rect(x0 + stroke * 2, y0 + stroke * 2, x1 - stroke * 2, y1 - stroke * 2, stroke)), colour)
+def landscape_parts(x0, y0, x1, y1, stroke):
+    """A framed picture with a sun and two hills: the wallpaper sign, as
+    plain geometry: the frame's outer and inner rounded rectangles (x0, y0,
+    x1, y1, radius), the sun (cx, cy, r) and the two hills' corners."""
     w, h = x1 - x0, y1 - y0
-    c.fill(circle(x0 + w * 0.68, y0 + h * 0.34, w * 0.09), colour)
-    c.fill(polygon([(x0 + w * 0.16, y1 - h * 0.2), (x0 + w * 0.4, y0 + h * 0.42), (x0 + w * 0.6, y1 - h * 0.2)]), colour)
-    c.fill(polygon([(x0 + w * 0.45, y1 - h * 0.2), (x0 + w * 0.64, y0 + h * 0.56), (x0 + w * 0.84, y1 - h * 0.2)]), colour)
+    outer = (x0, y0, x1, y1, stroke * 1.5)
+    inner = (x0 + stroke * 2, y0 + stroke * 2, x1 - stroke * 2, y1 - stroke * 2, stroke)
+    sun = (x0 + w * 0.68, y0 + h * 0.34, w * 0.09)
+    hills = [
+        [(x0 + w * 0.16, y1 - h * 0.2), (x0 + w * 0.4, y0 + h * 0.42), (x0 + w * 0.6, y1 - h * 0.2)],
+        [(x0 + w * 0.45, y1 - h * 0.2), (x0 + w * 0.64, y0 + h * 0.56), (x0 + w * 0.84, y1 - h * 0.2)],
+    ]
+    return outer, inner, sun, hills
+
+
+def landscape(c, x0, y0, x1, y1, colour, stroke, scale=1.0):
+    outer, inner, sun, hills = landscape_parts(x0, y0, x1, y1, stroke)
+    c.fill(scaled(subtract(rounded_rect(*outer), rounded_rect(*inner)), scale), colour)
+    c.fill(scaled(circle(*sun), scale), colour)
+    for corners in hills:
+        c.fill(scaled(polygon(corners), scale), colour)
+
+
+def scaled(shape, k):
+    """The shape drawn k times as large."""
+    return shape if k == 1.0 else lambda x, y: shape(x / k, y / k) * k
 
 
 def item_button(name, draw_sign):
@@ -209,11 +228,55 @@ def tab_icons():
     c.save("tab_settings.png")
 
 
+# The program's icon on a grid of 64: a teal tile with the wallpaper sign.
+ICON_TILE = (2, 2, 62, 62, 12)
+ICON_TEAL = "#0c8599"
+ICON_SIGN = (12, 15, 52, 49, 1.6)
+# The installed program's icons: the same picture at the icon theme's sizes
+# and as SVG, named by the build when it installs them.
+DESKTOP_ICONS = OUT.parent / "desktop" / "icons"
+DESKTOP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def icon_canvas(size):
+    k = size / 64
+    c = Canvas(size, size)
+    c.fill(scaled(rounded_rect(*ICON_TILE), k), rgba(ICON_TEAL))
+    landscape(c, *ICON_SIGN[:4], WHITE, ICON_SIGN[4], k)
+    return c
+
+
 def program_icon():
-    c = Canvas(64, 64)
-    c.fill(rounded_rect(2, 2, 62, 62, 12), rgba("#0c8599"))
-    landscape(c, 12, 15, 52, 49, WHITE, 1.6)
-    c.save("program_icon.png")
+    icon_canvas(64).save("program_icon.png")
+    DESKTOP_ICONS.mkdir(parents=True, exist_ok=True)
+    for size in DESKTOP_ICON_SIZES:
+        icon_canvas(size).save(f"{size}.png", DESKTOP_ICONS)
+    (DESKTOP_ICONS / "scalable.svg").write_text(icon_svg())
+
+
+def svg_rounded_rect(x0, y0, x1, y1, r):
+    """A closed path, clockwise, for fill-rule evenodd."""
+    n = lambda v: f"{v:g}"
+    return (f"M{n(x0 + r)} {n(y0)}H{n(x1 - r)}A{n(r)} {n(r)} 0 0 1 {n(x1)} {n(y0 + r)}"
+            f"V{n(y1 - r)}A{n(r)} {n(r)} 0 0 1 {n(x1 - r)} {n(y1)}H{n(x0 + r)}"
+            f"A{n(r)} {n(r)} 0 0 1 {n(x0)} {n(y1 - r)}V{n(y0 + r)}A{n(r)} {n(r)} 0 0 1 {n(x0 + r)} {n(y0)}Z")
+
+
+def icon_svg():
+    outer, inner, (cx, cy, r), hills = landscape_parts(*ICON_SIGN)
+    x0, y0, x1, y1, radius = ICON_TILE
+    points = lambda corners: " ".join(f"{round(x, 3):g},{round(y, 3):g}" for x, y in corners)
+    return "\n".join([
+        '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">',
+        f'  <rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" rx="{radius}" fill="{ICON_TEAL}"/>',
+        '  <g fill="#ffffff">',
+        f'    <path fill-rule="evenodd" d="{svg_rounded_rect(*outer)}{svg_rounded_rect(*inner)}"/>',
+        f'    <circle cx="{round(cx, 3):g}" cy="{round(cy, 3):g}" r="{round(r, 3):g}"/>',
+        *(f'    <polygon points="{points(corners)}"/>' for corners in hills),
+        "  </g>",
+        "</svg>",
+        "",
+    ])
 
 
 def main():

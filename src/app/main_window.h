@@ -143,8 +143,9 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   kit::SuperbuttonEx 超级按钮EX_最小化;
   WinHttpRequester requester;
   OwnerRef ownerCell;
-  // Where bz.ini lives, ending in "/": the program's folder unless a test
-  // gives another before the window is built.
+  // The program's folder, ending in "/", which tells where bz.ini and the
+  // default download folder are (platform/program_places.h); a test may
+  // give another before the window is built.
   std::string programFolder;
   // The search service's scheme and host, without a trailing "/".
   Text serviceAddress;

@@ -12,6 +12,7 @@
 #include "kit/format/layout_schema.h"
 #include "kit/icon_list.h"
 #include "kit/program_resources.h"
+#include "platform/program_places.h"
 #include "platform/screen_size.h"
 #include "platform/settings_file.h"
 
@@ -23,7 +24,6 @@ constexpr char16_t kApiKeyKey[] = u"APIkey";
 constexpr char16_t kFolderKey[] = u"保存地址";
 // Read only: points the program at another service (a local one for tests).
 constexpr char16_t kServiceAddressKey[] = u"服务地址";
-constexpr char16_t kDefaultFolderName[] = u"下载图片/";
 constexpr char16_t kFontFace[] = u"微软雅黑";
 
 constexpr int32_t kHoverOverlayResource = 501;
@@ -35,8 +35,6 @@ constexpr int32_t kProgressBarResource = 505;
 constexpr uint32_t kSortEntryColour = 0xff000000;
 constexpr int32_t kSortEntryHeight = 30;
 constexpr int32_t kTopListEntry = 2;
-
-std::string SettingsPath(const std::string& programFolder) { return programFolder + "bz.ini"; }
 
 Text WithoutTrailingSlashes(Text address) {
   while (!address.empty() && address.back() == u'/') address.pop_back();
@@ -55,8 +53,9 @@ int32_t MainWindow::OnCreate(const kit::ControlEx& sender) {
   const platform::ScreenSize screen = platform::PrimaryScreenSize();
   screenSizeText = Utf8ToUtf16(std::to_string(screen.width) + "x" + std::to_string(screen.height));
 
-  const std::string settings = SettingsPath(programFolder);
-  const Text defaultFolder = Utf8ToUtf16(programFolder) + kDefaultFolderName;
+  const platform::ProgramPlaces places = platform::PlacesOf(programFolder);
+  const std::string& settings = places.settingsFile;
+  const Text& defaultFolder = places.defaultDownloadFolder;
   const kit::Handle folderBox = 编辑框EX_保存地址.handle();
   if (platform::FileExists(settings)) {
     kit::SetAttribute_EditboxEx(
@@ -112,7 +111,11 @@ void MainWindow::InitListTemplate() {
 
 int32_t MainWindow::SaveSettings(const kit::ControlEx& sender) {
   if (&sender != &Exui主窗口) return 0;
-  const std::string settings = SettingsPath(programFolder);
+  const platform::ProgramPlaces places = platform::PlacesOf(programFolder);
+  // Where the user has no configuration folder an installed copy keeps no
+  // settings.
+  if (!platform::MakeSettingsFolder(places)) return 0;
+  const std::string& settings = places.settingsFile;
   // A key that cannot be protected is not written at all: the file keeps
   // its previous value rather than the key in clear.
   const std::optional<Text> storedKey =

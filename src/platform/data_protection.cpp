@@ -65,17 +65,6 @@ std::string KeyFolder() {
 
 std::string KeyPath(const std::string& folder) { return folder + "/" + std::string(kKeyFileName); }
 
-// Every missing folder of `folder` is made private to the user.
-bool MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat status {};
-  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool ReadExactly(int fd, uint8_t* into, size_t size) {
   while (size > 0) {
     const ssize_t count = read(fd, into, size);
@@ -168,7 +157,7 @@ bool LoadKey(ProtectionKey& key, bool makeWhenMissing) {
   const std::string path = KeyPath(folder);
   const KeyState state = ReadKey(path, key);
   if (state != KeyState::kMissing || !makeWhenMissing) return state == KeyState::kRead;
-  return MakeFolders(folder) && MakeKey(folder, path, key) == KeyState::kRead;
+  return MakePrivateFolders(folder) && MakeKey(folder, path, key) == KeyState::kRead;
 }
 
 }  // namespace

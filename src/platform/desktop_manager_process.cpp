@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/file_descriptor.h"
+#include "platform/x_display_name.h"
 
 namespace bz::platform {
 namespace {
@@ -55,6 +56,11 @@ std::optional<std::string> DisplayIn(const std::vector<std::string>& environment
   return std::nullopt;
 }
 
+// Both unset counts as the same display.
+bool SameDisplay(const std::optional<std::string>& theirs, const std::optional<std::string>& ours) {
+  return theirs && ours ? SameXDisplay(*theirs, *ours) : theirs.has_value() == ours.has_value();
+}
+
 bool IsProcessId(const char* name) {
   if (*name == '\0') return false;
   for (; *name != '\0'; ++name)
@@ -79,7 +85,7 @@ std::optional<std::vector<std::string>> FindDesktopManager(std::string_view prog
     if (ReadProcFile(folder + "/comm") != name) continue;
     const std::optional<std::string> commandLine = ReadProcFile(folder + "/cmdline");
     const std::optional<std::string> environment = ReadProcFile(folder + "/environ");
-    if (!commandLine || !environment || DisplayIn(NulSeparated(*environment)) != display) continue;
+    if (!commandLine || !environment || !SameDisplay(DisplayIn(NulSeparated(*environment)), display)) continue;
     std::vector<std::string> arguments = NulSeparated(*commandLine);
     if (std::find(arguments.begin(), arguments.end(), "--desktop") != arguments.end()) return arguments;
   }

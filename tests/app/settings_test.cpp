@@ -223,6 +223,42 @@ TEST_F(SettingsTest, AFifoInPlaceOfTheProtectionKeyLeavesTheStoredKeyAsItIs) {
   EXPECT_TRUE(test::IsSpecialFile(keyFile, fifo));
 }
 
+// An installed copy (its HTTP library in the private folder beside the
+// program's, as the install lays it out) keeps bz.ini in a folder of the
+// user's configuration folder, made at the first close, and offers the
+// pictures folder's "下载图片/"; nothing goes beside the program.
+TEST_F(SettingsTest, AnInstalledCopyKeepsItsSettingsInTheUsersFolders) {
+  const std::filesystem::path bin = settingsFolder.path() / "bin";
+  std::filesystem::create_directories((bin / BZ_INSTALLED_LIBRARY).parent_path());
+  std::ofstream(bin / BZ_INSTALLED_LIBRARY) << "library";
+  const test::TemporaryFolder home;
+  const test::ScopedEnvironmentVariable homeVariable("HOME", home.path().string());
+  const std::filesystem::path settings = keyFolder.path() / "bz_wallpaper" / "bz.ini";
+  const Text pictures = Utf8ToUtf16(home.path().string() + "/Pictures/下载图片/");
+  const auto installed = [&] {
+    auto window = MakeWindow();
+    window->programFolder = bin.string() + "/";
+    Build(*window);
+    return window;
+  };
+
+  auto window = installed();
+  EXPECT_EQ(FolderBox(*window), pictures);
+  kit::SetAttribute_EditboxEx(window->编辑框EX_APIkey.handle(), kit::edit_attribute::kText, u"installed-key");
+  Close(*window);
+  const std::string saved = testing::FileContents(settings);
+  EXPECT_NE(saved.find("保存地址=" + Utf16ToUtf8(pictures)), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("installed-key"), std::string::npos) << saved;
+  EXPECT_FALSE(std::filesystem::exists(bin / "bz.ini"));
+  EXPECT_FALSE(std::filesystem::exists(settingsFolder.path() / "bz.ini"));
+  window.reset();
+  KitTest::TearDown();
+
+  auto again = installed();
+  EXPECT_EQ(KeyBox(*again), u"installed-key");
+  EXPECT_TRUE(LastSearchHasKey());
+}
+
 TEST_F(SettingsTest, TheSetUpMakesTheFontsImagesAndSortEntries) {
   auto window = Started();
   const std::pair<const ByteBuffer*, kit::FontDescriptor> fonts[] = {

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,25 @@ TEST(DesktopWallpaper, PcmanfmDesktopsGetThePictureOnlyFromARunningDesktopInAMod
     }
     EXPECT_EQ(SetDesktopWallpaper(kPath), entry.set) << entry.what;
     EXPECT_THAT(standIns.Recorded(), entry.calls) << entry.what;
+  }
+}
+
+TEST(DesktopWallpaper, LxqtFindsItsDesktopUnderAnySpellingOfThisDisplay) {
+  // A display number no other test process uses.
+  const std::string number = std::to_string(getpid());
+  const std::pair<std::string, bool> cases[] = {
+      {":" + number + ".0", true}, {"unix:" + number, true},       {"unix/:" + number + ".1", true},
+      {":" + number + "0", false}, {"localhost:" + number, false},
+  };
+  for (const auto& [managerDisplay, set] : cases) {
+    test::StandIns standIns;
+    standIns.AddScript("pcmanfm-qt", kAnswersSuccess);
+    standIns.Enter({"LXQt", {}, {}, ":" + number});
+    standIns.SetVariable("XDG_CONFIG_HOME", (standIns.Scratch() / "user").string());
+    const test::DesktopManagerStandIn manager(standIns.Scratch() / "desktop", "pcmanfm-qt", {"--desktop"},
+                                              {{"DISPLAY", managerDisplay}});
+    ASSERT_TRUE(manager.Started()) << managerDisplay;
+    EXPECT_EQ(SetDesktopWallpaper(kPath), set) << "the desktop on " << managerDisplay;
   }
 }
 

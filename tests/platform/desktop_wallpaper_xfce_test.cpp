@@ -79,8 +79,10 @@ Store ReadStore(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    store["/" + fs::relative(entry.path(), folder).string()] = {std::istreambuf_iterator<char>(in),
-                                                                std::istreambuf_iterator<char>()};
+    // The property's name joined as a path: GCC 12 at -O3 warns falsely
+    // (-Wrestrict) on a literal added before a temporary std::string.
+    const std::string property = (fs::path("/") / fs::relative(entry.path(), folder)).string();
+    store[property] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   return store;
 }
