@@ -426,9 +426,11 @@ TEST_F(HostileServiceTest, TenThousandResultsGiveAPageOfAHundredThatANewerSearch
   testing::BuildMainWindow(*window);
   // The inner page is shown once the lists hold its two results.
   ASSERT_TRUE(PumpUntil([&] { return counting.listLengths.size() == 6 && resultPaths.size() == 2; }));
+  // A request sent just before may reach the service a moment later.
+  kit::PumpEventsFor(std::chrono::milliseconds(100));
   outerAskedWhenReplaced = service.ArrivedFor("/thumb/outer-");
   Settle(*window);
-  kit::PumpEventsFor(std::chrono::milliseconds(200));
+  kit::PumpEventsFor(std::chrono::milliseconds(300));
   EXPECT_EQ(counting.listLengths, std::vector<size_t>(6, kMaxResultsPerPage));
   EXPECT_EQ(ItemCount(*window), 2);
   EXPECT_EQ(resultPaths.size(), 2u);
