@@ -15,8 +15,7 @@ class ProgressListener : public Protocol<ProgressListener> {
 
   explicit ProgressListener(const TransferProgress& progress) : progress_(progress) {}
 
-  static int32_t OnProgress(Object& target, HttpClient&, int32_t, int64_t dltotal, int64_t dlnow, int64_t,
-                            int64_t) {
+  static int32_t OnProgress(Object& target, HttpClient&, int32_t, int64_t dltotal, int64_t dlnow, int64_t, int64_t) {
     static_cast<ProgressListener&>(target).progress_(dltotal, dlnow);
     return 0;
   }

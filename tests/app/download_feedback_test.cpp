@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "app/item_progress.h"
+#include "download_window.h"
 #include "kit/control_attributes.h"
 #include "kit/format/layout_schema.h"
 #include "kit/kernel.h"
 #include "kit/tasks.h"
-#include "download_window.h"
 #include "support/test_server_backlog.h"
 
 namespace bz {
@@ -52,13 +52,12 @@ class PacedPictures {
     server.new_task_queue = [] { return new httplib::ThreadPool(kPageOfMany + 8); };
     server.Get(R"(/half/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
       const std::string bytes = LocalService::PictureBytes(request.matches[1].str());
-      response.set_content_provider(bytes.size(), "image/jpeg",
-                                    [this, bytes](size_t offset, size_t, httplib::DataSink& sink) {
-                                      if (offset > 0) WaitAtTheGate();
-                                      const size_t half = bytes.size() / 2;
-                                      return offset == 0 ? sink.write(bytes.data(), half)
-                                                         : sink.write(bytes.data() + half, bytes.size() - half);
-                                    });
+      response.set_content_provider(
+          bytes.size(), "image/jpeg", [this, bytes](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0) WaitAtTheGate();
+            const size_t half = bytes.size() / 2;
+            return offset == 0 ? sink.write(bytes.data(), half) : sink.write(bytes.data() + half, bytes.size() - half);
+          });
     });
     server.Get(R"(/half-chunked/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
       const std::string bytes = LocalService::PictureBytes(request.matches[1].str());
@@ -263,10 +262,10 @@ TEST_F(DownloadFeedbackTest, DownloadAllShowsNothingOnTheNextPageAndPageOneComes
 
 struct Failure {
   const char* what;
-  // The picture's URL, given the local service's and the paced server's
-  // base addresses.
-  std::string (*url)(const std::string& service, const PacedPictures& paced);
-  // A folder inside the test's own (no value: the test's own).
+  // The picture's path at the local service, or at the paced server.
+  std::string path;
+  bool paced = false;
+  // A folder inside the test's own (none: the test's own).
   const char* folder = nullptr;
 };
 
@@ -276,7 +275,7 @@ class DownloadFailureTest : public DownloadFeedbackTest, public ::testing::WithP
 // with nothing saved and no badge; the next try starts afresh.
 TEST_P(DownloadFailureTest, ShowsTheFailedBarAndItsTip) {
   const Failure& failure = GetParam();
-  SetPictureUrl(0, failure.url(service.BaseUrl(), paced));
+  SetPictureUrl(0, failure.paced ? paced.Url(failure.path) : service.BaseUrl() + failure.path);
   if (failure.folder) {
     std::ofstream(pictures.path() / "file") << "in the way";
     SetFolder(Utf8ToUtf16((pictures.path() / failure.folder).string() + "/"));
@@ -298,19 +297,15 @@ TEST_P(DownloadFailureTest, ShowsTheFailedBarAndItsTip) {
   EXPECT_EQ(WallpaperCalls(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Downloads, DownloadFailureTest,
-    ::testing::Values(
-        Failure{"NotFound", [](const std::string& service, const PacedPictures&) { return service + "/full/missing-1.jpg"; }},
-        Failure{"CutBody", [](const std::string& service, const PacedPictures&) { return service + "/cut/cut-1.jpg"; }},
-        Failure{"EndlessBody", [](const std::string&, const PacedPictures& paced) { return paced.Url("/endless/e.jpg"); }},
-        Failure{"NameWithAColon", [](const std::string& service, const PacedPictures&) { return service + "/full/a:b.jpg"; }},
-        // Longer than any file name may be.
-        Failure{"NameTooLong",
-                [](const std::string& service, const PacedPictures&) { return service + "/full/" + std::string(300, 'n') + ".jpg"; }},
-        Failure{"FolderUnderAFile",
-                [](const std::string& service, const PacedPictures&) { return service + "/full/f.jpg"; }, "file/sub"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Downloads, DownloadFailureTest,
+                         ::testing::Values(Failure{"NotFound", "/full/missing-1.jpg"},
+                                           Failure{"CutBody", "/cut/cut-1.jpg"},
+                                           Failure{"EndlessBody", "/endless/e.jpg", true},
+                                           Failure{"NameWithAColon", "/full/a:b.jpg"},
+                                           // Longer than any file name may be.
+                                           Failure{"NameTooLong", "/full/" + std::string(300, 'n') + ".jpg"},
+                                           Failure{"FolderUnderAFile", "/full/f.jpg", false, "file/sub"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DownloadFeedbackTest, ATryAfterAFailureClearsTheMarkAndSaves) {
   const std::string name = PictureOf(2);

@@ -1,8 +1,9 @@
+#include "app/download_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "app/download_progress.h"
 #include "kit/icon_list.h"
 
 namespace bz {
@@ -17,19 +18,19 @@ TEST(DownloadProgress, TheBarShowsTheShareOfTheAnnouncedLengthOrTheBusyForm) {
     int64_t total, received;
     int32_t value;
   } cases[] = {
-      {0, 0, 0},                    // nothing known yet
+      {0, 0, 0},  // nothing known yet
       {1000, 0, 0},
-      {1000, 9, 0},                 // whole percent, rounded down
+      {1000, 9, 0},  // whole percent, rounded down
       {1000, 500, 50},
       {1000, 999, 99},
       {1000, 1000, 100},
-      {1000, 5000, 100},            // more than announced: full
+      {1000, 5000, 100},  // more than announced: full
       {1000, -5, 0},
-      {kHuge, kHuge / 2, 50},       // no overflow
-      {kLongest, 1 << 30, 0},       // an absurd length announced
+      {kHuge, kHuge / 2, 50},  // no overflow
+      {kLongest, 1 << 30, 0},  // an absurd length announced
       {kLongest, kLongest / 2, 50},
       {kLongest, kLongest, 100},
-      {0, 1, kit::kProgressBusy},   // bytes of an unknown length
+      {0, 1, kit::kProgressBusy},  // bytes of an unknown length
       {0, kHuge, kit::kProgressBusy},
       {-1, 10, kit::kProgressBusy},
   };
@@ -40,8 +41,8 @@ TEST(DownloadProgress, ThePacerLetsAChangedValueThroughAfterItsGapAndTheWholeAtO
   ProgressPacer pacer(100ms);
   const ProgressPacer::Clock::time_point start;
   EXPECT_TRUE(pacer.Due(0, start));
-  EXPECT_FALSE(pacer.Due(0, start + 500ms));   // nothing new to show
-  EXPECT_FALSE(pacer.Due(10, start + 99ms));   // too soon
+  EXPECT_FALSE(pacer.Due(0, start + 500ms));  // nothing new to show
+  EXPECT_FALSE(pacer.Due(10, start + 99ms));  // too soon
   EXPECT_TRUE(pacer.Due(10, start + 100ms));
   EXPECT_FALSE(pacer.Due(20, start + 150ms));
   EXPECT_TRUE(pacer.Due(kProgressWhole, start + 151ms));  // never held back

@@ -64,7 +64,8 @@ Text DownloadWindowTest::ButtonTip(int32_t item, int32_t button) {
   window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementEnter, item, button);
   Text text;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (const auto* tip = dynamic_cast<const kit::detail::TipWidget*>(top); tip && tip->isVisible()) text = tip->tip().text;
+    if (const auto* tip = dynamic_cast<const kit::detail::TipWidget*>(top); tip && tip->isVisible())
+      text = tip->tip().text;
   window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementLeave, item, button);
   return text;
 }
@@ -72,7 +73,8 @@ Text DownloadWindowTest::ButtonTip(int32_t item, int32_t button) {
 // The page is there once `count` items stand that were not there before.
 void DownloadWindowTest::ShowPage(const std::string& tag, int count, const Text& page) {
   std::vector<kit::ItemKey> before;
-  for (int32_t item = 0; item < ItemCount(*window); ++item) before.push_back(kit::GetItemKey_IcoListboxEx(List(), item));
+  for (int32_t item = 0; item < ItemCount(*window); ++item)
+    before.push_back(kit::GetItemKey_IcoListboxEx(List(), item));
   service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), tag, count));
   window->SearchPage(page);
   ASSERT_TRUE(PumpUntil([&] {

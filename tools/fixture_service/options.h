@@ -13,6 +13,10 @@ struct Options {
   int pages = 3;
   int perPage = 24;
   int delayMs = 0;
+  // Each full-size picture's body is sent in pieces spread over this long.
+  int fullSendMs = 0;
+  // Every full-size picture answers 404.
+  bool missingFull = false;
   // When set, a request that sends another key is refused.
   std::optional<std::string> key;
   // A request without a key is refused as well.
