@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "app/item_progress.h"
@@ -268,6 +270,8 @@ struct Failure {
   // A folder inside the test's own (none: the test's own).
   const char* folder = nullptr;
 };
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.what; }
 
 class DownloadFailureTest : public DownloadFeedbackTest, public ::testing::WithParamInterface<Failure> {};
 
