@@ -1,6 +1,7 @@
 #include "kit/detail/icon_list_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -343,15 +344,17 @@ void IconListWidget::scrollContentsBy(int, int) {
   if (viewport()->underMouse()) TrackPointer(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
-void IconListWidget::paintEvent(QPaintEvent*) {
+// Only what needs drawing again is drawn: a progress bar's report, say,
+// repaints its own item and none beside it.
+void IconListWidget::paintEvent(QPaintEvent* event) {
+  const QRect dirty = event->rect();
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), look_.background);
+  painter.fillRect(dirty, look_.background);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (int32_t item = 0; item < ItemCount(); ++item) {
     const QRect rect = ItemRect(item);
-    if (rect.bottom() < 0) continue;
-    if (rect.top() > viewport()->height()) break;
-    PaintItem(painter, item, rect);
+    if (rect.top() > dirty.bottom()) break;
+    if (rect.intersects(dirty)) PaintItem(painter, item, rect);
   }
 }
 
