@@ -28,7 +28,8 @@ struct ElementRect {
 // Every item gets a key when it is inserted, which no other item of the
 // list ever gets: unlike its index, which the items after an insert or a
 // removal change and a newer item takes over, the key names that one item
-// for as long as it lives. kNoItemKey names none.
+// for as long as it lives. A key means something only to its own list;
+// kNoItemKey names no item.
 using ItemKey = uint64_t;
 inline constexpr ItemKey kNoItemKey = 0;
 
@@ -52,8 +53,7 @@ bool DeleteItem_IcoListboxEx(Handle list, int32_t index);
 int32_t GetItemCount_IcoListboxEx(Handle list);
 // The key of the item at `index`; kNoItemKey when there is no such item.
 ItemKey GetItemKey_IcoListboxEx(Handle list, int32_t index);
-// The index the item with `key` has now; -1 when it is gone (or never was
-// in this list).
+// The index the item with `key` has now; -1 when it is gone.
 int32_t FindItem_IcoListboxEx(Handle list, ItemKey key);
 
 // How many elements each item has; definitions start as empty pictures.
