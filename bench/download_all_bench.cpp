@@ -35,7 +35,7 @@ using T = ListItemTemplate;
 
 constexpr int32_t kItems = 24;
 constexpr int kDelayMs = 100;
-constexpr int kRepetitions = 7;
+constexpr int kRepetitions = 15;
 constexpr double kTargetRatio = 1.15;
 
 bool HasBadge(const MainWindow& window, int32_t item) {

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kPictureBytes = size_t{64} << 20;
 constexpr int32_t kItems = 3;
-constexpr int kPairs = 31;
+constexpr int kPairs = 101;
 constexpr double kTargetRatio = 0.97;
 
 struct Timing {
