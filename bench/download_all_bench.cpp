@@ -35,8 +35,8 @@ using T = ListItemTemplate;
 
 constexpr int32_t kItems = 24;
 constexpr int kDelayMs = 100;
-constexpr int kRepetitions = 7;
-constexpr double kTargetRatio = 1.5;
+constexpr int kRepetitions = 15;
+constexpr double kTargetRatio = 1.15;
 
 bool HasBadge(const MainWindow& window, int32_t item) {
   return kit::ControlGetElemState(window.图标列表框EX_壁纸.handle(), item, T::downloadedBadgeElement)->visible;
@@ -176,7 +176,7 @@ void Print(const char* title, const Comparison& figures) {
   std::printf("%s, %.0f KB a picture on average\n", title, static_cast<double>(figures.pageBytes) / 1024.0 / kItems);
   PrintRow("window, one picture (its item's button)", one);
   PrintRow("window, download-all of " + std::to_string(kItems), all);
-  std::printf("  %-42s %8.2f (target at most %.1f: %s)\n", "ratio all / one (medians)", ratio, kTargetRatio,
+  std::printf("  %-42s %8.2f (target at most %.2f: %s)\n", "ratio all / one (medians)", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "met" : "missed");
   PrintRow("no window: HttpClient, one picture", SpreadOf(figures.plainOne));
   PrintRow("no window: HttpClient, " + std::to_string(kItems) + " on threads", SpreadOf(figures.plainAll));

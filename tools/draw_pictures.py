@@ -207,12 +207,21 @@ def downloaded_badge():
 
 
 def progress_bar():
-    track = Canvas(14, 14)
-    track.fill(rounded_rect(0, 3, 14, 11, 4), rgba("#ffffff", 0.35))
-    track.save("progress_track.png")
-    fill = Canvas(14, 14)
-    fill.fill(rounded_rect(0, 3, 14, 11, 4), rgba("#15aabf"))
+    # A light rim round a dark inside: the bar reads over a light picture
+    # and a dark one alike. The kit stretches the pictures by their middle
+    # columns, which are alike from top to bottom.
+    def rimmed(inside):
+        c = Canvas(16, 14)
+        c.fill(rounded_rect(0, 1, 16, 13, 6), rgba("#ffffff", 0.9))
+        c.fill(rounded_rect(1.5, 2.5, 14.5, 11.5, 4.5), rgba("#000000"))
+        c.fill(rounded_rect(1.5, 2.5, 14.5, 11.5, 4.5), inside)
+        return c
+
+    rimmed(rgba("#212529", 0.75)).save("progress_track.png")
+    fill = Canvas(16, 14)
+    fill.fill(rounded_rect(2.5, 3.5, 13.5, 10.5, 3.5), rgba("#3bc9db"))
     fill.save("progress_fill.png")
+    rimmed(rgba("#e03131")).save("progress_failed.png")
 
 
 def tab_icons():

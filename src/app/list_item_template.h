@@ -19,7 +19,7 @@ struct ListItemTemplate {
   static constexpr int32_t categoryTextElement = 6;
   static constexpr int32_t wallpaperButtonElement = 7;
   static constexpr int32_t purityTextElement = 8;
-  static constexpr int32_t progressBarElement = 9;      // never given data
+  static constexpr int32_t progressBarElement = 9;      // a download under way, or failed
 };
 
 }  // namespace bz

@@ -91,6 +91,9 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   // Starts a detached download worker for one list item; mode 0 saves the
   // picture, mode 1 also makes it the wallpaper.
   virtual void StartDownloadWorker(int32_t item, int32_t mode);
+  // A new item whose picture stands in the download folder under its name
+  // shows the downloaded badge from the start.
+  void ShowBadgeIfSaved(int32_t item);
 
   // Handlers of the wired events. Each first checks that the sender is a
   // control it serves and answers 0 in every case.

@@ -46,6 +46,7 @@ int32_t MainWindow::FillListItem(const kit::ControlEx& sender, int32_t taskCode,
   kit::ControlSetElemData_Text(list, item, ListItemTemplate::purityTextElement, false, resultPurityLabels[index],
                                kTextValue);
   if (image != kit::ImageHandle::None) KeepThumbnailImage(image);
+  ShowBadgeIfSaved(item);
   return 0;
 }
 

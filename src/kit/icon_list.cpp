@@ -50,6 +50,16 @@ int32_t GetItemCount_IcoListboxEx(Handle list) {
   return widget ? widget->ItemCount() : 0;
 }
 
+ItemKey GetItemKey_IcoListboxEx(Handle list, int32_t index) {
+  const IconListWidget* widget = List(list);
+  return widget ? widget->KeyOf(index) : kNoItemKey;
+}
+
+int32_t FindItem_IcoListboxEx(Handle list, ItemKey key) {
+  const IconListWidget* widget = List(list);
+  return widget ? widget->IndexOf(key) : -1;
+}
+
 bool ControlInsertElem(Handle list, int32_t count) {
   IconListWidget* widget = List(list);
   if (widget == nullptr || count < 0) return false;
@@ -94,6 +104,10 @@ bool ControlSetElemData_Text(Handle list, int32_t item, int32_t element, bool vi
 bool ControlSetElemData_Button(Handle list, int32_t item, int32_t element, bool visible, const Text& caption,
                                int32_t value) {
   return SetData(list, item, element, {visible, caption, value, ImageHandle::None, {}});
+}
+
+bool ControlSetElemData_Progressbar(Handle list, int32_t item, int32_t element, bool visible, int32_t value) {
+  return SetData(list, item, element, {visible, {}, value, ImageHandle::None, {}});
 }
 
 Text ControlGetElemData_Text(Handle list, int32_t item, int32_t element) {

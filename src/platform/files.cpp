@@ -97,6 +97,12 @@ bool PathExists(const Text& path) {
   return system && stat(system->c_str(), &status) == 0;
 }
 
+bool IsFile(const Text& path) {
+  const std::optional<std::string> system = SystemPath(path);
+  struct stat status;
+  return system && stat(system->c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool CreateFolderTree(const Text& path) {
   const std::optional<std::string> system = SystemPath(path);
   return system && CreateFolders(*system);

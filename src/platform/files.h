@@ -14,6 +14,8 @@ namespace bz::platform {
 // text longer than "/" is ignored, so "pictures/" also finds a file named
 // "pictures". The empty text: false.
 bool PathExists(const Text& path);
+// Whether a file (not a folder) of that name exists, behind a link too.
+bool IsFile(const Text& path);
 
 // Creates the folder and every missing folder above it, with the mode
 // 0777 less the umask, under the trailing "/" rule of PathExists. True when

@@ -13,7 +13,7 @@
 #include "kit/format/layout_schema.h"
 #include "kit/icon_list.h"
 #include "kit/kernel.h"
-#include "service_window.h"
+#include "download_window.h"
 
 namespace bz {
 namespace {
@@ -21,70 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileContents;
 using testing::LocalService;
-using testing::SearchAnswer;
-using testing::ServiceWindowTest;
-using T = ListItemTemplate;
 
-class DownloadTest : public ServiceWindowTest {
- protected:
-  void SetUp() override {
-    ServiceWindowTest::SetUp();
-    // The wallpaper goes to a stand-in "feh" that notes its arguments.
-    const fs::path helper = helpers.path() / "feh";
-    std::ofstream(helper) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (helpers.path() / "calls").string() << "'\n";
-    fs::permissions(helper, fs::perms::owner_all);
-
-    service.AnswerSearch(200, SearchAnswer(service.BaseUrl(), "first", 3));
-    window = MakeWindow();
-    Build(*window);
-    ASSERT_TRUE(PumpUntil([&] { return ItemCount(*window) == 3; }));
-    SetFolder(Utf8ToUtf16(pictures.path().string() + "/"));
-  }
-  void TearDown() override {
-    window.reset();
-    ServiceWindowTest::TearDown();
-  }
-
-  void SetFolder(const Text& folder) {
-    kit::SetAttribute_EditboxEx(window->编辑框EX_保存地址.handle(), kit::edit_attribute::kText, folder);
-  }
-  void SetPictureUrl(int32_t item, const std::string& url) {
-    kit::ControlSetElemData_Text(window->图标列表框EX_壁纸.handle(), item, T::imageUrlElement, false,
-                                 Utf8ToUtf16(url), 0);
-  }
-  void Click(int32_t item, int32_t element) {
-    window->OnItemElementEvent(window->图标列表框EX_壁纸, kit::kElementClick, item, element);
-  }
-  // The name the item's picture is saved under: items come in the order
-  // their thumbnails arrived, not always the results' order.
-  std::string PictureOf(int32_t item) const {
-    const std::string url = Utf16ToUtf8(
-        kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), item, T::imageUrlElement));
-    return url.substr(url.rfind('/') + 1);
-  }
-  bool HasBadge(int32_t item) const {
-    return kit::ControlGetElemState(window->图标列表框EX_壁纸.handle(), item, T::downloadedBadgeElement)->visible;
-  }
-  std::string WallpaperCalls() const { return FileContents(helpers.path() / "calls"); }
-  // Lets a worker that is expected to do nothing visible run its course.
-  static void LetWorkersRun() { kit::PumpEventsFor(std::chrono::milliseconds(400)); }
-  std::vector<std::string> FolderEntries(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    return names;
-  }
-
-  test::TemporaryFolder pictures;
-  test::TemporaryFolder helpers;
-  // No desktop is detected but an X display: the fallback setter runs.
-  test::ScopedEnvironmentVariable path{"PATH", helpers.path().string() + ":" + std::getenv("PATH")};
-  test::ScopedEnvironmentVariable desktop{"XDG_CURRENT_DESKTOP", std::nullopt};
-  test::ScopedEnvironmentVariable session{"DESKTOP_SESSION", std::nullopt};
-  test::ScopedEnvironmentVariable sway{"SWAYSOCK", std::nullopt};
-  test::ScopedEnvironmentVariable wayland{"WAYLAND_DISPLAY", std::nullopt};
-  test::ScopedEnvironmentVariable display{"DISPLAY", ":0"};
-  std::unique_ptr<MainWindow> window;
-};
+class DownloadTest : public testing::DownloadWindowTest {};
 
 TEST_F(DownloadTest, ADownloadSavesThePictureByteForByteAndBadgesItsItem) {
   Click(1, T::downloadButtonElement);
@@ -99,8 +37,7 @@ TEST_F(DownloadTest, ADownloadSavesThePictureByteForByteAndBadgesItsItem) {
 TEST_F(DownloadTest, ASecondClickFindsTheFileAndFetchesNothingWhileTheWallpaperButtonUsesIt) {
   Click(0, T::downloadButtonElement);
   ASSERT_TRUE(PumpUntil([&] { return HasBadge(0); }));
-  kit::ControlSetElemData_Imsge(window->图标列表框EX_壁纸.handle(), 0, T::downloadedBadgeElement, false,
-                                kit::ImageHandle::None, 0);
+  kit::ControlSetElemData_Imsge(List(), 0, T::downloadedBadgeElement, false, kit::ImageHandle::None, 0);
   Click(0, T::downloadButtonElement);
   LetWorkersRun();
   EXPECT_FALSE(HasBadge(0));
@@ -168,6 +105,8 @@ TEST_F(DownloadTest, AFailedTransferLeavesNoFileAndNoBadge) {
     Click(item, T::wallpaperButtonElement);
   }
   ASSERT_TRUE(PumpUntil([&] { return service.RequestsFor("/full/missing") + service.RequestsFor("/cut/") == 2; }));
+  // Each item shows its failure.
+  ASSERT_TRUE(PumpUntil([&] { return ShowsFailure(0) && ShowsFailure(1) && ShowsFailure(2); }));
   LetWorkersRun();
   EXPECT_TRUE(FolderEntries(pictures.path()).empty());
   for (int32_t item = 0; item < 3; ++item) EXPECT_FALSE(HasBadge(item)) << item;
@@ -187,7 +126,8 @@ TEST_F(DownloadTest, AUrlWithoutAUsableNameSavesNothing) {
     SetPictureUrl(item, urls[item]);
     Click(item, T::downloadButtonElement);
   }
-  LetWorkersRun();
+  // A name that no file can be made under is a failure of the download.
+  ASSERT_TRUE(PumpUntil([&] { return ShowsFailure(0) && ShowsFailure(1) && ShowsFailure(2); }));
   EXPECT_TRUE(FolderEntries(pictures.path()).empty());
   EXPECT_EQ(service.RequestsFor("/full/"), 0u);
 }
@@ -213,6 +153,9 @@ TEST_F(DownloadTest, AFileThatAppearsDuringTheDownloadKeepsItsBytes) {
   EXPECT_EQ(FileContents(pictures.path() / "theirs.jpg"), "another program's");
   EXPECT_FALSE(HasBadge(0));
   EXPECT_FALSE(HasBadge(1));
+  // Nor is it a failure.
+  EXPECT_FALSE(BarOf(0));
+  EXPECT_FALSE(BarOf(1));
   auto names = FolderEntries(pictures.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"mine.jpg", "theirs.jpg"}));
@@ -241,8 +184,7 @@ TEST_F(DownloadTest, APictureNameHoldingANulSendsNoRequest) {
   using namespace std::string_literals;
   SetPictureUrl(0, service.BaseUrl() + "/full/a\0b.jpg"s);
   SetPictureUrl(1, service.BaseUrl() + "/full/c.jpg\0\0d"s);
-  ASSERT_NE(kit::ControlGetElemData_Text(window->图标列表框EX_壁纸.handle(), 0, T::imageUrlElement).find(u'\0'),
-            Text::npos);
+  ASSERT_NE(kit::ControlGetElemData_Text(List(), 0, T::imageUrlElement).find(u'\0'), Text::npos);
   Click(0, T::downloadButtonElement);
   Click(1, T::wallpaperButtonElement);
   LetWorkersRun();

@@ -93,13 +93,20 @@ pixel() {
 }
 
 # Takes pictures of the window until the pixel at ($3, $4) has the colour $5
-# (the window is mapped before it is painted), keeping the last in $2.
+# (the window is mapped before it is painted), keeping the last in $2. A
+# picture that cannot be taken yet (a busy server answers "resource
+# temporarily unavailable" while the window is still being mapped) is
+# taken again.
 await_pixel() {
   local deadline=$((SECONDS + 20))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    screenshot "$1" "$2"
-    [ "$(pixel "$2" "$3" "$4")" = "$5" ] && return 0
+    if import -window "$1" "$2" 2>"$WORK/import.log"; then
+      [ "$(pixel "$2" "$3" "$4")" = "$5" ] && return 0
+    else
+      sleep 0.1
+    fi
   done
+  [ -s "$2" ] || fail "no screenshot of window $1: $(cat "$WORK/import.log")"
   fail "the window never showed $5 at ($3, $4); it shows $(pixel "$2" "$3" "$4")"
 }
 

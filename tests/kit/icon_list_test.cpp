@@ -1,7 +1,9 @@
 // The icon list box: items, element definitions and data, hover and element
 // events, scrolling.
 
+#include <QBuffer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "kit/detail/icon_list_widget.h"
+#include "kit/format/layout_record.h"
 #include "kit/icon_list.h"
 #include "kit/images.h"
 #include "kit/kernel.h"
 #include "kit/lookup.h"
+#include "kit/program_resources.h"
 #include "kit_test_support.h"
 #include "test_window.h"
 
@@ -305,6 +309,212 @@ TEST_F(IconList, AQuickDoubleClickOnAnElementIsTwoClicks) {
   testing::DoubleClick(widget_->viewport(), At(0, 262, 162));
   EXPECT_EQ(ClickCount(), 2);
   EXPECT_EQ(pointerLog.back(), "click 0/2");
+}
+
+TEST_F(IconList, EachItemKeepsAKeyThatNoOtherItemGets) {
+  EXPECT_EQ(GetItemKey_IcoListboxEx(list_, 0), kNoItemKey);
+  EXPECT_EQ(FindItem_IcoListboxEx(list_, kNoItemKey), -1);
+  InsertItem_IcoListboxEx(list_, -1);
+  InsertItem_IcoListboxEx(list_, -1);
+  const ItemKey first = GetItemKey_IcoListboxEx(list_, 0);
+  const ItemKey second = GetItemKey_IcoListboxEx(list_, 1);
+  EXPECT_NE(first, kNoItemKey);
+  EXPECT_NE(first, second);
+
+  // The key follows its item to its new index, and names nothing once the
+  // item is gone.
+  InsertItem_IcoListboxEx(list_, 0);
+  EXPECT_EQ(FindItem_IcoListboxEx(list_, first), 1);
+  EXPECT_EQ(FindItem_IcoListboxEx(list_, second), 2);
+  ASSERT_TRUE(DeleteItem_IcoListboxEx(list_, 1));
+  EXPECT_EQ(FindItem_IcoListboxEx(list_, first), -1);
+  EXPECT_EQ(FindItem_IcoListboxEx(list_, second), 1);
+
+  // A new page under the same indexes: none of its items answers to an
+  // old key.
+  std::vector<ItemKey> old = {GetItemKey_IcoListboxEx(list_, 0), second};
+  ASSERT_TRUE(DeleteItem_IcoListboxEx(list_, -1));
+  for (int i = 0; i < 3; ++i) InsertItem_IcoListboxEx(list_, -1);
+  for (const ItemKey key : old) EXPECT_EQ(FindItem_IcoListboxEx(list_, key), -1);
+  for (int32_t item = 0; item < 3; ++item) {
+    const ItemKey key = GetItemKey_IcoListboxEx(list_, item);
+    EXPECT_EQ(std::count(old.begin(), old.end(), key), 0);
+    EXPECT_EQ(FindItem_IcoListboxEx(list_, key), item);
+    old.push_back(key);
+  }
+  EXPECT_EQ(GetItemKey_IcoListboxEx(list_, 3), kNoItemKey);
+  EXPECT_EQ(GetItemKey_IcoListboxEx(0, 0), kNoItemKey);
+  EXPECT_EQ(FindItem_IcoListboxEx(0, old.back()), -1);
+}
+
+std::string PngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+ByteBuffer BytesOf(const std::string& bytes) { return ByteBuffer(bytes); }
+
+// A 16 x 14 picture: its left six columns, its two middle ones and its
+// right six each in a colour of their own.
+ByteBuffer ThreePartPicture(QColor left, QColor middle, QColor right) {
+  QImage image(16, 14, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  painter.fillRect(0, 0, 7, 14, left);
+  painter.fillRect(7, 0, 2, 14, middle);
+  painter.fillRect(9, 0, 7, 14, right);
+  painter.end();
+  return BytesOf(PngOf(image));
+}
+
+const QColor kCapColour(0, 0, 255);
+const QColor kTrackColour(128, 128, 128);
+const QColor kFillColour(0, 200, 0);
+const QColor kFailedColour(200, 0, 0);
+
+// A list whose items show a thumbnail (element 0) and a progress bar
+// (element 1) 120 x 14 at 20, 50.
+class IconListProgressBar : public IconList {
+ protected:
+  static constexpr ElementRect kBar{20, 50, 120, 14};
+
+  void SetUp() override {
+    IconList::SetUp();
+    ASSERT_TRUE(ControlInsertElem(list_, 2));
+    ASSERT_TRUE(ControlSetElemAttribute_Imsge(list_, 0, nullptr, {0, 0, 300, 200}));
+    item_ = InsertItem_IcoListboxEx(list_, -1);
+  }
+  void UseSkin(std::span<const uint8_t> skin) {
+    ASSERT_TRUE(ControlSetElemAttribute_Progressbar(list_, 1, nullptr, kBar, skin));
+  }
+  void UseTestSkin(bool withFailedPicture) {
+    std::vector<ByteBuffer> pictures = {ThreePartPicture(kCapColour, kTrackColour, kCapColour),
+                                        ThreePartPicture(kFillColour, kFillColour, kFillColour)};
+    if (withFailedPicture) pictures.push_back(ThreePartPicture(kFailedColour, kFailedColour, kFailedColour));
+    skin_ = WriteBytesList(pictures);
+    UseSkin(skin_.bytes());
+  }
+  void ShowThumbnail(QColor colour) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(colour);
+    const std::string png = PngOf(image);
+    ControlSetElemData_Imsge(list_, item_, 0, true, BytesOf(png).bytes(), 2);
+  }
+  // The list as drawn now, at (x, y) of the bar.
+  QColor BarPixel(int x, int y = kBar.height / 2) const {
+    const QImage shot = widget_->viewport()->grab().toImage();
+    return shot.pixelColor(widget_->ItemRect(item_).topLeft() + QPoint(kBar.left + x, kBar.top + y));
+  }
+  // The columns of the bar's middle row that show the fill.
+  std::vector<int> FilledColumns() const {
+    const QImage shot = widget_->viewport()->grab().toImage();
+    const QPoint origin = widget_->ItemRect(item_).topLeft() + QPoint(kBar.left, kBar.top + kBar.height / 2);
+    std::vector<int> columns;
+    for (int x = 0; x < kBar.width; ++x)
+      if (shot.pixelColor(origin + QPoint(x, 0)) == kFillColour) columns.push_back(x);
+    return columns;
+  }
+
+  int32_t item_ = -1;
+  ByteBuffer skin_;
+};
+
+TEST_F(IconListProgressBar, AShareFillsThatPartOfTheTrackWhoseEndsKeepTheirShape) {
+  UseTestSkin(true);
+  ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, 0));
+  // The track's ends are drawn at their own width, its middle stretched.
+  EXPECT_EQ(BarPixel(2), kCapColour);
+  EXPECT_EQ(BarPixel(60), kTrackColour);
+  EXPECT_EQ(BarPixel(117), kCapColour);
+  EXPECT_TRUE(FilledColumns().empty());
+
+  for (const int32_t share : {25, 50, 100}) {
+    ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, share));
+    const std::vector<int> filled = FilledColumns();
+    ASSERT_FALSE(filled.empty()) << share;
+    EXPECT_EQ(filled.front(), 0) << share;
+    EXPECT_EQ(filled.back() + 1, kBar.width * share / 100) << share;
+  }
+  // Beyond the whole is the whole; a hidden bar is not drawn.
+  ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, 250));
+  EXPECT_EQ(FilledColumns().size(), static_cast<size_t>(kBar.width));
+  ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, false, 50));
+  EXPECT_NE(BarPixel(60), kTrackColour);
+  EXPECT_FALSE(ControlSetElemData_Progressbar(list_, item_ + 1, 1, true, 50));
+}
+
+TEST_F(IconListProgressBar, AFailedBarShowsTheSkinsFailedPictureOrRed) {
+  for (const bool withFailedPicture : {true, false}) {
+    UseTestSkin(withFailedPicture);
+    ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, kProgressFailed));
+    const QColor expected = withFailedPicture ? kFailedColour : QColor(224, 49, 49);
+    for (const int x : {1, 60, 118}) EXPECT_EQ(BarPixel(x), expected) << withFailedPicture << " at " << x;
+    EXPECT_EQ(ControlGetElemState(list_, item_, 1)->value, kProgressFailed);
+  }
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST_F(IconListProgressBar, ABusyBarSweepsASegmentAlongTheTrackUntilItGoes) {
+  UseTestSkin(true);
+  ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, kProgressBusy));
+  // A quarter of the bar at most, somewhere along it, and elsewhere a
+  // moment later.
+  std::vector<std::vector<int>> seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (seen.size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    PumpEventsFor(std::chrono::milliseconds(150));
+    const std::vector<int> filled = FilledColumns();
+    EXPECT_LE(filled.size(), static_cast<size_t>(kBar.width / 4));
+    if (!filled.empty() && (seen.empty() || seen.back() != filled)) seen.push_back(filled);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+
+  // The list draws a busy bar afresh by itself, and stops once none shows.
+  PaintCounter counter(widget_->viewport());
+  PumpEventsFor(std::chrono::milliseconds(400));
+  EXPECT_GE(counter.paints, 4);
+  ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, 0));
+  EXPECT_TRUE(FilledColumns().empty());
+  PumpEventsFor(std::chrono::milliseconds(200));
+  counter.paints = 0;
+  PumpEventsFor(std::chrono::milliseconds(400));
+  EXPECT_EQ(counter.paints, 0);
+}
+
+// The program's own skin over a white and over a black thumbnail: the
+// track, the fill and the failed bar each stand out from both.
+TEST_F(IconListProgressBar, TheProgramsBarReadsOverLightAndDarkPictures) {
+  const ByteBuffer skin = LoadResourceData(505);
+  UseSkin(skin.bytes());
+  const auto contrast = [](QColor a, QColor b) {
+    return std::abs(a.lightness() - b.lightness()) + std::abs(a.hue() - b.hue()) / 4;
+  };
+  for (const QColor background : {QColor(Qt::white), QColor(Qt::black), QColor(0x15, 0xaa, 0xbf)}) {
+    ShowThumbnail(background);
+    for (const int32_t value : {0, 100, kProgressFailed}) {
+      ASSERT_TRUE(ControlSetElemData_Progressbar(list_, item_, 1, true, value));
+      // The rim at the top edge, and the inside along the middle.
+      const QColor rim = BarPixel(60, 1);
+      const QColor inside = BarPixel(60);
+      EXPECT_TRUE(contrast(rim, background) >= 80 || contrast(inside, background) >= 80)
+          << background.name().toStdString() << " value " << value;
+      EXPECT_GE(contrast(inside, rim), 80) << background.name().toStdString() << " value " << value;
+    }
+  }
 }
 
 }  // namespace

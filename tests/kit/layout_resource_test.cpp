@@ -190,9 +190,10 @@ TEST_F(MainWindowLayout, ProgramPicturesHaveTheirSizes) {
     ASSERT_EQ(pictures.size(), 3u) << skin;
     for (const ByteBuffer& picture : pictures) EXPECT_EQ(Picture(picture).size(), QSize(28, 28)) << skin;
   }
+  // Track, fill and the failed bar, as tall as the bar.
   const auto progress = ReadBytesList(LoadResourceData(505).bytes());
-  ASSERT_EQ(progress.size(), 2u);
-  for (const ByteBuffer& picture : progress) EXPECT_FALSE(Picture(picture).isNull());
+  ASSERT_EQ(progress.size(), 3u);
+  for (const ByteBuffer& picture : progress) EXPECT_EQ(Picture(picture).height(), 14);
   EXPECT_TRUE(LoadResourceData(506).empty());
 }
 

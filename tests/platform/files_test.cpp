@@ -95,6 +95,26 @@ TEST(PathExists, FilesAndFoldersWithOrWithoutATrailingSlash) {
   for (const auto& [path, exists] : cases) EXPECT_EQ(PathExists(path), exists) << Utf16ToUtf8(path);
 }
 
+TEST(IsFile, OnlyFilesAndLinksToThemCount) {
+  const test::TemporaryFolder root;
+  fs::create_directory(root.path() / "壁纸");
+  WriteFile(root.path() / "pic.jpg", "x");
+  fs::create_symlink(root.path() / "pic.jpg", root.path() / "link.jpg");
+  fs::create_symlink(root.path() / "gone.jpg", root.path() / "dangling.jpg");
+  const Text folder = TextOf(root.path());
+  const std::pair<Text, bool> cases[] = {
+      {u"", false},
+      {u"/", false},
+      {folder + u"/壁纸", false},
+      {folder + u"/pic.jpg", true},
+      {folder + u"/link.jpg", true},
+      {folder + u"/dangling.jpg", false},
+      {folder + u"/missing.jpg", false},
+      {folder + Text(u"/pic.jpg\0tail", 13), false},
+  };
+  for (const auto& [path, isFile] : cases) EXPECT_EQ(IsFile(path), isFile) << Utf16ToUtf8(path);
+}
+
 TEST(CreateFolderTree, MakesEveryMissingFolder) {
   const test::TemporaryFolder root;
   fs::create_directory(root.path() / "there");

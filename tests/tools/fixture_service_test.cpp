@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -253,6 +254,28 @@ TEST_F(FixtureServiceTest, PicturesDecodeAndRepeatByteForByte) {
   }
 }
 
+TEST_F(FixtureServiceTest, FullPicturesCanComeSlowlyOrNotAtAll) {
+  Start({"--full-send-ms", "600"});
+  const std::string quick = Body("/thumb/abc123.jpg");
+  const auto start = std::chrono::steady_clock::now();
+  const std::string slow = Body("/full/abc123.jpg");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(slow), "JPEG").size(), QSize(1920, 1080));
+  EXPECT_EQ(service_->Stop(), 0);
+
+  Start({"--missing-full"});
+  EXPECT_EQ(Body("/thumb/abc123.jpg"), quick);
+  for (const std::string target : {"/full/abc123.jpg", "/full/abc123.png"}) {
+    if (const auto result = Get(target)) {
+      EXPECT_EQ(result->status, 404) << target;
+    }
+  }
+  // The pictures themselves are the same as ever.
+  EXPECT_EQ(service_->Stop(), 0);
+  Start({});
+  EXPECT_EQ(Body("/full/abc123.jpg"), slow);
+}
+
 TEST_F(FixtureServiceTest, TheLogGainsOneLinePerRequestAsItWasReceived) {
   std::ofstream(LogPath()) << "an earlier line\n";
   Start({"--key", "k"});
@@ -290,6 +313,7 @@ TEST_F(FixtureServiceTest, BadOptionsAreRefusedWithAMessage) {
   const std::vector<std::string> cases[] = {
       {"--port", "http"}, {"--port", "70000"}, {"--pages", "0"}, {"--per-page", "101"},
       {"--delay-ms", "-1"}, {"--thumb-delay-ms", "60001"}, {"--key"}, {"--bind", "0.0.0.0"},
+      {"--full-send-ms", "x"},
   };
   for (const auto& options : cases) {
     ServiceProcess service(options, folder_.path() / "stderr");

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +59,20 @@ void AnswerSearch(const Options& options, const std::string& baseUrl, const http
   response.set_content(bz::fixture::SearchAnswer({options.pages, options.perPage}, query, baseUrl), kJsonType);
 }
 
+// The body in kSlowPieces pieces with even pauses before all but the first,
+// its length announced; a client that goes ends it.
+constexpr size_t kSlowPieces = 20;
+void SendSlowly(httplib::Response& response, std::string body, const char* type, std::chrono::milliseconds over) {
+  const size_t size = body.size();
+  const size_t piece = size / kSlowPieces + 1;
+  const auto pause = over / kSlowPieces;
+  response.set_content_provider(size, type,
+                                [body = std::move(body), piece, pause](size_t offset, size_t, httplib::DataSink& sink) {
+                                  if (offset > 0) std::this_thread::sleep_for(pause);
+                                  return sink.write(body.data() + offset, std::min(piece, body.size() - offset));
+                                });
+}
+
 void Route(httplib::Server& server, const Options& options, const std::string& baseUrl, bz::fixture::RequestLog* log,
            bz::fixture::PictureStore& pictures) {
   server.set_pre_routing_handler([delay = std::chrono::milliseconds(options.delayMs),
@@ -80,11 +95,19 @@ void Route(httplib::Server& server, const Options& options, const std::string& b
                response.set_content(pictures.Thumbnail(request.matches[1].str()), "image/jpeg");
              });
   server.Get(R"(/full/([0-9a-z]{1,16})\.(jpg|png))",
-             [&pictures](const httplib::Request& request, httplib::Response& response) {
+             [&options, &pictures](const httplib::Request& request, httplib::Response& response) {
+               if (options.missingFull) {
+                 response.status = 404;
+                 return;
+               }
                const bool jpeg = request.matches[2] == "jpg";
                const auto format = jpeg ? bz::fixture::PictureFormat::kJpeg : bz::fixture::PictureFormat::kPng;
-               response.set_content(pictures.FullPicture(request.matches[1].str(), format),
-                                    jpeg ? "image/jpeg" : "image/png");
+               const char* type = jpeg ? "image/jpeg" : "image/png";
+               std::string picture = pictures.FullPicture(request.matches[1].str(), format);
+               if (options.fullSendMs > 0)
+                 SendSlowly(response, std::move(picture), type, std::chrono::milliseconds(options.fullSendMs));
+               else
+                 response.set_content(picture, type);
              });
 }
 

@@ -24,8 +24,8 @@ int WholeNumber(const std::string& option, const std::string& text, int lowest, 
 
 const char kUsage[] =
     "usage: bz_fixture_service [--port N] [--pages N] [--per-page N] [--delay-ms N]\n"
-    "                          [--thumb-delay-ms N] [--key KEY] [--require-key] [--log FILE]\n"
-    "                          [--answer-file FILE]\n"
+    "                          [--thumb-delay-ms N] [--full-send-ms N] [--missing-full]\n"
+    "                          [--key KEY] [--require-key] [--log FILE] [--answer-file FILE]\n"
     "A stand-in for the picture service on http://127.0.0.1 only.\n"
     "  --port N       port to listen on; 0 (the default) lets the system pick\n"
     "  --pages N      pages of results for any query (default 3)\n"
@@ -33,6 +33,9 @@ const char kUsage[] =
     "  --delay-ms N   wait this long before answering any request (default 0)\n"
     "  --thumb-delay-ms N\n"
     "                 wait this much longer before answering a thumbnail (default 0)\n"
+    "  --full-send-ms N  send each full-size picture in pieces over this long\n"
+    "                 (default 0: at once)\n"
+    "  --missing-full answer 404 for every full-size picture\n"
     "  --key KEY      refuse searches that send another API key\n"
     "  --require-key  refuse searches that send no API key\n"
     "  --log FILE     append one line per request: method, target, status\n"
@@ -59,6 +62,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.delayMs = WholeNumber(option, value(), 0, kMaxDelayMs);
     } else if (option == "--thumb-delay-ms") {
       options.thumbDelayMs = WholeNumber(option, value(), 0, kMaxDelayMs);
+    } else if (option == "--full-send-ms") {
+      options.fullSendMs = WholeNumber(option, value(), 0, kMaxDelayMs);
+    } else if (option == "--missing-full") {
+      options.missingFull = true;
     } else if (option == "--key") {
       options.key = value();
     } else if (option == "--require-key") {

@@ -14,6 +14,10 @@ struct Options {
   int perPage = 24;
   int delayMs = 0;
   int thumbDelayMs = 0;  // more, for thumbnails only
+  // Each full-size picture's body is sent in pieces spread over this long.
+  int fullSendMs = 0;
+  // Every full-size picture answers 404.
+  bool missingFull = false;
   // When set, a request that sends another key is refused.
   std::optional<std::string> key;
   // A request without a key is refused as well.

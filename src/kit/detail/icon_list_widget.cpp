@@ -1,10 +1,12 @@
 #include "kit/detail/icon_list_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "kit/detail/dispatch.h"
@@ -16,6 +18,79 @@ namespace {
 constexpr int kScrollStep = 40;
 constexpr int32_t kItemScope = 1;
 constexpr int32_t kNoSubItem = -1;
+
+// A progress bar's skin: its track, its fill, and the whole bar of a
+// failure.
+constexpr size_t kTrackPicture = 0;
+constexpr size_t kFillPicture = 1;
+constexpr size_t kFailedPicture = 2;
+// Without a picture of its own, a failed bar is this red.
+const QColor kFailedColour(224, 49, 49);
+// The busy form: a segment a quarter of the bar wide crosses it once in
+// this time, drawn afresh this often.
+constexpr int kBusySweepMs = 1200;
+constexpr int kBusyFrameMs = 40;
+
+// `picture` stretched over `rect` by its middle only: its ends keep their
+// shape (a bar's rounded ends stay round however long the bar).
+void DrawStretched(QPainter& painter, const QRect& rect, const QPixmap& picture) {
+  if (picture.isNull() || rect.isEmpty()) return;
+  const int width = picture.width(), height = picture.height();
+  const int sourceCap = (width - 1) / 2;
+  const int cap = std::min(rect.width() / 2, sourceCap * rect.height() / std::max(1, height));
+  if (sourceCap == 0 || cap == 0) {
+    painter.drawPixmap(rect, picture);
+    return;
+  }
+  painter.drawPixmap(QRect(rect.left(), rect.top(), cap, rect.height()), picture, QRect(0, 0, sourceCap, height));
+  painter.drawPixmap(QRect(rect.left() + cap, rect.top(), rect.width() - 2 * cap, rect.height()), picture,
+                     QRect(sourceCap, 0, width - 2 * sourceCap, height));
+  painter.drawPixmap(QRect(rect.right() + 1 - cap, rect.top(), cap, rect.height()), picture,
+                     QRect(width - sourceCap, 0, sourceCap, height));
+}
+
+// The fill over the part [from, to) of the bar at `at`, each end rounded
+// as the fill's picture is; a part narrower than its two ends is cut from
+// one that is not.
+void DrawFill(QPainter& painter, const QRect& at, int from, int to, const QPixmap& fill) {
+  from = std::max(from, 0);
+  to = std::min(to, at.width());
+  if (to <= from) return;
+  const int least = fill.isNull() ? 0 : 2 * ((fill.width() - 1) / 2) * at.height() / std::max(1, fill.height());
+  const int width = std::max(to - from, std::min(least, at.width()));
+  const int left = std::min(from, at.width() - width);
+  painter.save();
+  painter.setClipRect(QRect(at.left() + from, at.top(), to - from, at.height()), Qt::IntersectClip);
+  DrawStretched(painter, QRect(at.left() + left, at.top(), width, at.height()), fill);
+  painter.restore();
+}
+
+// Where the busy segment is now: the same place in every bar, so that
+// several busy bars move together.
+int BusySegmentLeft(int barWidth, int segmentWidth) {
+  using namespace std::chrono;
+  const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return static_cast<int>((now % kBusySweepMs) * (barWidth + segmentWidth) / kBusySweepMs) - segmentWidth;
+}
+
+void PaintProgressBar(QPainter& painter, const std::vector<QPixmap>& skin, int32_t value, const QRect& at) {
+  const auto picture = [&](size_t which) { return which < skin.size() ? skin[which] : QPixmap(); };
+  if (value == kProgressFailed) {
+    if (skin.size() > kFailedPicture)
+      DrawStretched(painter, at, skin[kFailedPicture]);
+    else
+      painter.fillRect(at, kFailedColour);
+    return;
+  }
+  DrawStretched(painter, at, picture(kTrackPicture));
+  if (value == kProgressBusy) {
+    const int segment = std::max(1, at.width() / 4);
+    const int left = BusySegmentLeft(at.width(), segment);
+    DrawFill(painter, at, left, left + segment, picture(kFillPicture));
+  } else {
+    DrawFill(painter, at, 0, at.width() * std::clamp(value, 0, 100) / 100, picture(kFillPicture));
+  }
+}
 
 }  // namespace
 
@@ -31,6 +106,8 @@ IconListWidget::IconListWidget(const ListLook& look, QWidget* parent) : QAbstrac
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
   viewport()->setMouseTracking(true);
   verticalScrollBar()->setSingleStep(kScrollStep);
+  busyTimer_.setInterval(kBusyFrameMs);
+  connect(&busyTimer_, &QTimer::timeout, this, [this] { AnimateBusyBars(); });
 }
 
 int32_t IconListWidget::InsertItem(int32_t index) {
@@ -40,7 +117,7 @@ int32_t IconListWidget::InsertItem(int32_t index) {
   // After the leave handlers, which may have changed the items.
   const int32_t count = ItemCount();
   if (index < 0 || index > count) index = count;
-  items_.insert(items_.begin() + index, std::vector<ElementData>(definitions_.size()));
+  items_.insert(items_.begin() + index, Item{++lastKey_, std::vector<ElementData>(definitions_.size())});
   UpdateScrollRange();
   viewport()->update();
   return index;
@@ -61,10 +138,22 @@ bool IconListWidget::DeleteItem(int32_t index) {
   return true;
 }
 
+ItemKey IconListWidget::KeyOf(int32_t item) const {
+  return item >= 0 && item < ItemCount() ? items_[static_cast<size_t>(item)].key : kNoItemKey;
+}
+
+// A page holds a few dozen items: a look through them is quicker than
+// keeping an index that every insert and removal would have to renumber.
+int32_t IconListWidget::IndexOf(ItemKey key) const {
+  if (key == kNoItemKey) return -1;
+  const auto found = std::find_if(items_.begin(), items_.end(), [key](const Item& item) { return item.key == key; });
+  return found == items_.end() ? -1 : static_cast<int32_t>(found - items_.begin());
+}
+
 void IconListWidget::SetElementCount(int32_t count) {
   LeaveItemsFrom(0);
   definitions_.assign(static_cast<size_t>(std::max(0, count)), ElementDefinition{});
-  for (auto& item : items_) item.resize(definitions_.size());
+  for (Item& item : items_) item.elements.resize(definitions_.size());
   viewport()->update();
 }
 
@@ -81,13 +170,36 @@ bool IconListWidget::Exists(int32_t item, int32_t element) const {
 
 bool IconListWidget::SetElementData(int32_t item, int32_t element, ElementData data) {
   if (!Exists(item, element)) return false;
-  items_[static_cast<size_t>(item)][static_cast<size_t>(element)] = std::move(data);
+  const bool busy = IsBusyBar(static_cast<size_t>(element), data);
+  items_[static_cast<size_t>(item)].elements[static_cast<size_t>(element)] = std::move(data);
   viewport()->update(ItemRect(item));
+  if (busy && !busyTimer_.isActive()) busyTimer_.start();
   return true;
 }
 
 const ElementData* IconListWidget::DataAt(int32_t item, int32_t element) const {
-  return Exists(item, element) ? &items_[static_cast<size_t>(item)][static_cast<size_t>(element)] : nullptr;
+  return Exists(item, element) ? &items_[static_cast<size_t>(item)].elements[static_cast<size_t>(element)] : nullptr;
+}
+
+bool IconListWidget::IsBusyBar(size_t element, const ElementData& data) const {
+  return data.visible && data.value == kProgressBusy && element < definitions_.size() &&
+         definitions_[element].kind == ElementKind::ProgressBar;
+}
+
+// Only the busy bars in view are drawn again; the animation stops once
+// none is left.
+void IconListWidget::AnimateBusyBars() {
+  bool any = false;
+  for (int32_t item = 0; item < ItemCount(); ++item) {
+    const std::vector<ElementData>& elements = items_[static_cast<size_t>(item)].elements;
+    for (size_t element = 0; element < elements.size(); ++element) {
+      if (!IsBusyBar(element, elements[element])) continue;
+      any = true;
+      const QRect at = definitions_[element].rect.translated(ItemRect(item).topLeft());
+      if (at.intersects(viewport()->rect())) viewport()->update(at);
+    }
+  }
+  if (!any) busyTimer_.stop();
 }
 
 int IconListWidget::Columns() const {
@@ -232,15 +344,17 @@ void IconListWidget::scrollContentsBy(int, int) {
   if (viewport()->underMouse()) TrackPointer(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
-void IconListWidget::paintEvent(QPaintEvent*) {
+// Only what needs drawing again is drawn: a progress bar's report, say,
+// repaints its own item and none beside it.
+void IconListWidget::paintEvent(QPaintEvent* event) {
+  const QRect dirty = event->rect();
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), look_.background);
+  painter.fillRect(dirty, look_.background);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (int32_t item = 0; item < ItemCount(); ++item) {
     const QRect rect = ItemRect(item);
-    if (rect.bottom() < 0) continue;
-    if (rect.top() > viewport()->height()) break;
-    PaintItem(painter, item, rect);
+    if (rect.top() > dirty.bottom()) break;
+    if (rect.intersects(dirty)) PaintItem(painter, item, rect);
   }
 }
 
@@ -251,7 +365,7 @@ void IconListWidget::PaintItem(QPainter& painter, int32_t item, const QRect& rec
   const Kernel* kernel = Kernel::Get();
   for (size_t element = 0; element < definitions_.size(); ++element) {
     const ElementDefinition& def = definitions_[element];
-    const ElementData& data = items_[static_cast<size_t>(item)][element];
+    const ElementData& data = items_[static_cast<size_t>(item)].elements[element];
     if (!data.visible) continue;
     const QRect at = def.rect.translated(rect.topLeft());
     const bool hovered = item == hoverItem_ && static_cast<int32_t>(element) == hoverElement_;
@@ -281,11 +395,7 @@ void IconListWidget::PaintItem(QPainter& painter, int32_t item, const QRect& rec
         break;
       }
       case ElementKind::ProgressBar:
-        if (!def.skin.empty()) painter.drawPixmap(at, def.skin[0]);
-        if (def.skin.size() > 1) {
-          const int filled = at.width() * std::clamp(data.value, 0, 100) / 100;
-          painter.drawPixmap(QRect(at.topLeft(), QSize(filled, at.height())), def.skin[1]);
-        }
+        PaintProgressBar(painter, def.skin, data.value, at);
         break;
     }
   }

@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <QTimer>
 
 #include <cstdint>
 #include <vector>
 
 #include "core/text.h"
+#include "kit/icon_list.h"
 #include "kit/kit_types.h"
 
 namespace bz::kit::detail {
@@ -48,6 +50,10 @@ class IconListWidget : public QAbstractScrollArea {
   int32_t InsertItem(int32_t index);
   bool DeleteItem(int32_t index);
   int32_t ItemCount() const { return static_cast<int32_t>(items_.size()); }
+  // The key of the item at `item`, kNoItemKey for no such item; and the
+  // index of the item with `key`, -1 when it is gone.
+  ItemKey KeyOf(int32_t item) const;
+  int32_t IndexOf(ItemKey key) const;
 
   void SetElementCount(int32_t count);
   bool DefineElement(int32_t element, ElementDefinition definition);
@@ -84,10 +90,20 @@ class IconListWidget : public QAbstractScrollArea {
   void TrackPointer(std::optional<QPoint> point);
   void ReportElement(int32_t code, int32_t item, int32_t element, QPoint itemPoint);
   void PaintItem(QPainter& painter, int32_t item, const QRect& rect);
+  bool IsBusyBar(size_t element, const ElementData& data) const;
+  // The busy bars' animation runs while one shows.
+  void AnimateBusyBars();
+
+  struct Item {
+    ItemKey key = kNoItemKey;
+    std::vector<ElementData> elements;
+  };
 
   ListLook look_;
   std::vector<ElementDefinition> definitions_;
-  std::vector<std::vector<ElementData>> items_;
+  std::vector<Item> items_;
+  ItemKey lastKey_ = kNoItemKey;
+  QTimer busyTimer_;
   int32_t hoverItem_ = -1;
   int32_t hoverElement_ = -1;
   int32_t pressItem_ = -1;
