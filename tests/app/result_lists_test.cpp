@@ -67,14 +67,20 @@ TEST(ResultLists, DataThatIsEmptyMissingOrNoArrayEmptiesTheLists) {
 TEST(ResultLists, APageTakesTheFirstHundredResultsOfALongerAnswer) {
   for (const int count : {99, 100, 101, 10000}) {
     std::string answer = R"({"data":[)";
-    for (int i = 0; i < count; ++i)
-      answer += (i ? "," : "") + std::string(R"({"url":"u)") + std::to_string(i) + R"(","thumbs":{"small":"t"}})";
+    for (int i = 0; i < count; ++i) {
+      answer += i ? R"(,{"url":"u)" : R"({"url":"u)";
+      answer += std::to_string(i);
+      answer += R"(","thumbs":{"small":"t"}})";
+    }
     answer += "]}";
     const Lists lists = FillFrom(answer);
     const size_t expected = std::min<size_t>(count, kMaxResultsPerPage);
     EXPECT_EQ(lists.thumbs.size(), expected) << count;
     EXPECT_EQ(lists.paths.size(), expected) << count;
-    EXPECT_EQ(lists.urls.back(), u"u" + ToText(std::to_string(expected - 1))) << count;
+    // The last result kept is result expected - 1, "u" and its number.
+    std::string last = std::to_string(expected - 1);
+    last.insert(0, 1, 'u');
+    EXPECT_EQ(lists.urls.back(), ToText(last)) << count;
   }
 }
 
