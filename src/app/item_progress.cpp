@@ -6,9 +6,9 @@
 namespace bz {
 namespace {
 
-// The task code of a progress report; the thumbnail task is 1 and the
-// download worker's own tasks 2 and 3.
-constexpr int32_t kProgressTask = 4;
+// The task code of a progress report; the thumbnail task is 1, the download
+// worker's own tasks 2 and 3, and the window's arrivals 4 and 5.
+constexpr int32_t kProgressTask = 6;
 
 }  // namespace
 

@@ -31,7 +31,7 @@ class MainWindow : public Protocol<MainWindow, kit::ExuiProgram> {
   // Codes of the tasks that reach the window through the list's task entry:
   // the thumbnail task makes the item of one result (FillListItem); the
   // other two tell that a search's answer, or a thumbnail, has arrived from
-  // the threads that fetch them.
+  // the threads that fetch them. (The downloads' own tasks are 2, 3 and 6.)
   static constexpr int32_t kThumbnailTask = 1;
   static constexpr int32_t kSearchAnsweredTask = 4;
   static constexpr int32_t kThumbnailArrivedTask = 5;
